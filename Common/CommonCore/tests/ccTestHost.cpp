@@ -1,0 +1,160 @@
+// Hook bodies for the common library's test programs: plain malloc with records.
+#include "Common/CommonCore/tests/ccTestHost.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+    std::mutex s_lock;
+    std::vector<ccTestHost::Allocation> s_allocations;
+    std::vector<ccTestHost::Free> s_frees;
+    std::vector<ccTestHost::MessageBoxCall> s_boxes;
+    std::vector<ccTestHost::ErrorCall> s_errors;
+    int64_t s_live = 0;
+    int s_failures = 0;
+    uint32_t s_answer = 0;
+
+    void* allocate(ccTestHost::Heap heap, uint64_t size, const char* file, uint32_t line, const char* tag)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        if (s_failures > 0)
+        {
+            --s_failures;
+            return nullptr;
+        }
+        void* block = std::malloc(size ? size : 1);
+        s_allocations.push_back({heap, size, file ? file : "", line, tag ? tag : "", block});
+        ++s_live;
+        return block;
+    }
+
+    void release(ccTestHost::Heap heap, void* block, const char* file)
+    {
+        if (block == nullptr)
+            return;
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_frees.push_back({heap, block, file ? file : ""});
+        --s_live;
+        std::free(block);
+    }
+}
+
+namespace ccTestHost
+{
+    void reset()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_allocations.clear();
+        s_frees.clear();
+        s_boxes.clear();
+        s_errors.clear();
+        s_failures = 0;
+        s_answer = 0;
+    }
+
+    std::vector<Allocation> allocations()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_allocations;
+    }
+
+    std::vector<Free> frees()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_frees;
+    }
+
+    int64_t liveBlocks()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_live;
+    }
+
+    void failNextAllocations(int count)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_failures = count;
+    }
+
+    std::vector<MessageBoxCall> messageBoxes()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_boxes;
+    }
+
+    void setMessageBoxAnswer(uint32_t answer)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_answer = answer;
+    }
+
+    std::vector<ErrorCall> errors()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_errors;
+    }
+}
+
+namespace CommonCore
+{
+    void* memoryAlloc(uint64_t size, const char* file, uint32_t line, const char* tag)
+    {
+        return allocate(ccTestHost::Heap::General, size, file, line, tag);
+    }
+
+    void* memoryRealloc(void* block, uint64_t size, const char* file, uint32_t line, const char* tag)
+    {
+        if (size == 0)
+        {
+            release(ccTestHost::Heap::General, block, file);
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> guard(s_lock);
+        void* resized = std::realloc(block, size);
+        if (block == nullptr)
+            ++s_live;
+        s_allocations.push_back({ccTestHost::Heap::General, size, file ? file : "", line, tag ? tag : "", resized});
+        return resized;
+    }
+
+    void memoryFree(void* block, const char* file, uint32_t line) { release(ccTestHost::Heap::General, block, file); }
+
+    void* memoryStringAlloc(uint64_t size, const char* file, uint32_t line, const char* tag)
+    {
+        return allocate(ccTestHost::Heap::String, size, file, line, tag);
+    }
+
+    void memoryStringFree(void* block, const char* file, uint32_t line) { release(ccTestHost::Heap::String, block, file); }
+
+    void* memorySystemAlloc(void*, uint64_t, uint64_t, uint32_t, uint32_t, void*) { return nullptr; }
+    void memorySystemFree(void*, void*, uint64_t, uint32_t) {}
+    bool memoryIsValidAddress(const void* address) { return address != nullptr; }
+    bool memoryIsValidAllocatedMemory(const void* address) { return address != nullptr; }
+
+    ccEErrorReturnAction errorMsg(ccEErrorType type, ccEErrorCategory category, const char* file, uint32_t line, const char*,
+                                  const char*, const char* message, bool&, bool*)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_errors.push_back({type, category, file ? file : "", line, message ? message : ""});
+        return ccEErrorReturnAction_Continue;
+    }
+
+    void errorPushContext(const char*, uint32_t, const char*, const char*) {}
+    void errorPushContext(const char*, uint32_t, const char*, const ccErrorMessageFormatter*) {}
+    void errorPopContext() {}
+    void validationMsg(ccEValidationType, const char*) {}
+    bool shouldPrintLog(ccELogVerbosity) { return false; }
+
+    ccEDialogResult editorMessageBox(const char* text, ccEErrorCategory category, ccEMessageBoxButtons buttons, ccEMessageBoxIcon icon)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_boxes.push_back({text ? text : "", category, buttons, icon});
+        return static_cast<ccEDialogResult>(s_answer);
+    }
+
+    ccEApplicationType getApplicationType() { return ccEApplicationType_Game; }
+    ccEApplicationTag getApplicationTag() { return 0; }
+    void startProfileSection(void**, void**, const char*, uint32_t) {}
+    void stopProfileSection(void*, void*) {}
+}

@@ -1,0 +1,1 @@
+// The engine library is assembled from its modules' archives; see CMakeLists.txt.

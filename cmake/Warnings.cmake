@@ -1,0 +1,6 @@
+# Warnings used by every target of the project.
+add_library(brasmoor_warnings INTERFACE)
+target_compile_options(brasmoor_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-align
+  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  -Wno-unused-parameter)
