@@ -115,6 +115,12 @@ namespace CommonCore
     CC_API void memoryStringFree(void* block, const char* file, uint32_t line);
     CC_API void* memorySystemAlloc(void* context, uint64_t size, uint64_t alignment, uint32_t allocationType, uint32_t protection, void* address);
     CC_API void memorySystemFree(void* address, void* context, uint64_t size, uint32_t freeType);
+    // Memory of library values (texts, arrays and instances created at run time). A block that
+    // lies inside a loaded library's data block is never handed back to the allocator.
+    CC_API void* memoryLibraryAlloc(uint64_t size, const char* file, uint32_t line, const char* tag);
+    CC_API void memoryLibraryFree(void* block, const char* file, uint32_t line);
+    // Marks the loaded library whose data block holds the address as modified.
+    CC_API void memoryLibraryMarkModified(const void* address);
     CC_API bool memoryIsValidAddress(const void* address);
     CC_API bool memoryIsValidAllocatedMemory(const void* address);
 

@@ -129,4 +129,10 @@ namespace DAZE
         uintptr_t a = reinterpret_cast<uintptr_t>(address);
         return a >= 65536 && a <= 281474976710655ull;
     }
+
+    bool PMemoryManager::isBlockPointer(const void* pointer)
+    {
+        uintptr_t a = reinterpret_cast<uintptr_t>(pointer);
+        return a != 0 && a != 10;
+    }
 }

@@ -48,5 +48,7 @@ namespace DAZE
 
         // True for addresses from 65536 to 2^48 - 1.
         static bool isValidAddress(const void* address);
+        // True unless the pointer is null or 10 (what header arithmetic gives for a null block).
+        static bool isBlockPointer(const void* pointer);
     };
 }

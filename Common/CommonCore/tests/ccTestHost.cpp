@@ -1,6 +1,8 @@
 // Hook bodies for the common library's test programs: plain malloc with records.
 #include "Common/CommonCore/tests/ccTestHost.h"
 
+#include "Platform/Memory/pltVirtualMemory.h"
+
 #include <cstdlib>
 #include <mutex>
 
@@ -11,7 +13,9 @@ namespace
     std::vector<ccTestHost::Free> s_frees;
     std::vector<ccTestHost::MessageBoxCall> s_boxes;
     std::vector<ccTestHost::ErrorCall> s_errors;
+    std::vector<const void*> s_marks;
     int64_t s_live = 0;
+    int64_t s_systemRegions = 0;
     int s_failures = 0;
     uint32_t s_answer = 0;
 
@@ -29,12 +33,12 @@ namespace
         return block;
     }
 
-    void release(ccTestHost::Heap heap, void* block, const char* file)
+    void release(ccTestHost::Heap heap, void* block, const char* file, uint32_t line)
     {
         if (block == nullptr)
             return;
         std::lock_guard<std::mutex> guard(s_lock);
-        s_frees.push_back({heap, block, file ? file : ""});
+        s_frees.push_back({heap, block, file ? file : "", line});
         --s_live;
         std::free(block);
     }
@@ -49,6 +53,7 @@ namespace ccTestHost
         s_frees.clear();
         s_boxes.clear();
         s_errors.clear();
+        s_marks.clear();
         s_failures = 0;
         s_answer = 0;
     }
@@ -75,6 +80,18 @@ namespace ccTestHost
     {
         std::lock_guard<std::mutex> guard(s_lock);
         s_failures = count;
+    }
+
+    std::vector<const void*> modifiedMarks()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_marks;
+    }
+
+    int64_t liveSystemRegions()
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return s_systemRegions;
     }
 
     std::vector<MessageBoxCall> messageBoxes()
@@ -107,7 +124,7 @@ namespace CommonCore
     {
         if (size == 0)
         {
-            release(ccTestHost::Heap::General, block, file);
+            release(ccTestHost::Heap::General, block, file, line);
             return nullptr;
         }
         std::lock_guard<std::mutex> guard(s_lock);
@@ -118,17 +135,53 @@ namespace CommonCore
         return resized;
     }
 
-    void memoryFree(void* block, const char* file, uint32_t line) { release(ccTestHost::Heap::General, block, file); }
+    void memoryFree(void* block, const char* file, uint32_t line) { release(ccTestHost::Heap::General, block, file, line); }
 
     void* memoryStringAlloc(uint64_t size, const char* file, uint32_t line, const char* tag)
     {
         return allocate(ccTestHost::Heap::String, size, file, line, tag);
     }
 
-    void memoryStringFree(void* block, const char* file, uint32_t line) { release(ccTestHost::Heap::String, block, file); }
+    void memoryStringFree(void* block, const char* file, uint32_t line) { release(ccTestHost::Heap::String, block, file, line); }
 
-    void* memorySystemAlloc(void*, uint64_t, uint64_t, uint32_t, uint32_t, void*) { return nullptr; }
-    void memorySystemFree(void*, void*, uint64_t, uint32_t) {}
+    void* memoryLibraryAlloc(uint64_t size, const char* file, uint32_t line, const char* tag)
+    {
+        return allocate(ccTestHost::Heap::Library, size, file, line, tag);
+    }
+
+    void memoryLibraryFree(void* block, const char* file, uint32_t line) { release(ccTestHost::Heap::Library, block, file, line); }
+
+    void memoryLibraryMarkModified(const void* address)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_marks.push_back(address);
+    }
+
+    // Page reservations as the engine makes them: size a multiple of the page, alignment 0 or the page.
+    void* memorySystemAlloc(void*, uint64_t size, uint64_t alignment, uint32_t allocationType, uint32_t protection, void* address)
+    {
+        uint64_t page = Platform::pageSize();
+        if (size == 0 || size % page != 0 || (alignment != 0 && alignment != page))
+            return nullptr;
+        uint32_t type = allocationType ? allocationType : (Platform::kMemReserve | Platform::kMemCommit);
+        void* region = Platform::virtualAlloc(address, size, type, protection ? protection : Platform::kPageReadWrite);
+        if (region != nullptr && address == nullptr)
+        {
+            std::lock_guard<std::mutex> guard(s_lock);
+            ++s_systemRegions;
+        }
+        return region;
+    }
+
+    void memorySystemFree(void* address, void*, uint64_t size, uint32_t freeType)
+    {
+        uint32_t type = freeType ? freeType : Platform::kMemRelease;
+        if (Platform::virtualFree(address, type == Platform::kMemRelease ? 0 : size, type) && type == Platform::kMemRelease)
+        {
+            std::lock_guard<std::mutex> guard(s_lock);
+            --s_systemRegions;
+        }
+    }
     bool memoryIsValidAddress(const void* address) { return address != nullptr; }
     bool memoryIsValidAllocatedMemory(const void* address) { return address != nullptr; }
 

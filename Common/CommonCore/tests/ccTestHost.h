@@ -15,6 +15,7 @@ namespace ccTestHost
     {
         General,
         String,
+        Library,
     };
 
     struct Allocation
@@ -32,6 +33,7 @@ namespace ccTestHost
         Heap heap;
         void* block;
         std::string file;
+        uint32_t line;
     };
 
     struct MessageBoxCall
@@ -60,6 +62,11 @@ namespace ccTestHost
     int64_t liveBlocks();
     // Makes the next `count` allocations (general and string) fail with null.
     void failNextAllocations(int count);
+
+    // Addresses passed to memoryLibraryMarkModified.
+    std::vector<const void*> modifiedMarks();
+    // Pages currently held through memorySystemAlloc.
+    int64_t liveSystemRegions();
 
     std::vector<MessageBoxCall> messageBoxes();
     void setMessageBoxAnswer(uint32_t answer);

@@ -2,6 +2,7 @@
 // allocator and string heap, errors and contexts to the error and log managers, and
 // the editor message box to the platform's message box.
 #include "Common/CommonCore/ccCommon.h"
+#include "Engine/Appli/AppliMain/amaEnvironmentBootConfig.h"
 #include "Engine/World/WorldCore/wcoErrorManager.h"
 #include "Engine/World/WorldCore/wcoLogManager.h"
 #include "Platform/Dialog/pltMessageBox.h"
@@ -43,6 +44,10 @@ namespace CommonCore
     {
         DAZE::PMemoryManager::systemFree(address, freeType == 0 ? 0 : size, freeType);
     }
+
+    bool memoryIsValidAddress(const void* address) { return DAZE::PMemoryManager::isValidAddress(address); }
+
+    bool memoryIsValidAllocatedMemory(const void* address) { return DAZE::PMemoryManager::isBlockPointer(address); }
 
     ccEErrorReturnAction errorMsg(ccEErrorType type, ccEErrorCategory category, const char* file, uint32_t line, const char* function,
                                   const char* expression, const char* message, bool& enabled, bool* secondFlag)
@@ -147,6 +152,15 @@ namespace CommonCore
             return ccEDialogResult_OK;
         }
     }
+
+    bool shouldPrintLog(ccELogVerbosity verbosity)
+    {
+        return wcoLogManager::s_instance != nullptr && wcoLogManager::s_instance->shouldPrintLog(verbosity);
+    }
+
+    ccEApplicationType getApplicationType() { return Korrin::amaEnvironmentBootConfig::getApplicationType(); }
+
+    ccEApplicationTag getApplicationTag() { return Korrin::amaEnvironmentBootConfig::getApplicationTag(); }
 
     void validationMsg(ccEValidationType, const char*) {}
 

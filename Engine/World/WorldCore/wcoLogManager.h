@@ -30,12 +30,19 @@ namespace Korrin
         // Log records are accepted and discarded by this engine.
         void writeRecord(uint32_t verbosity, const wcoErrorInfo& info, bool extra);
 
+        // Messages of a verbosity are printed while the manager's verbosity reaches it (0 NONE,
+        // 1 NORMAL, 2 VERBOSE; 0 at construction).
+        bool shouldPrintLog(uint32_t verbosity) const { return m_verbosity >= verbosity; }
+        uint32_t getVerbosity() const { return m_verbosity; }
+        void setVerbosity(uint32_t verbosity) { m_verbosity = verbosity; }
+
         uint32_t getFrameNumber() const { return m_frameNumber; }
         void setFrameNumber(uint32_t frame) { m_frameNumber = frame; }
 
     private:
         wcoLogManager();
 
+        uint32_t m_verbosity = 0;
         double m_startTime = 0.0;
         double m_previousTime = 0.0;
         double m_currentTime = 0.0;

@@ -83,4 +83,7 @@ TEST(PMemoryManager, ValidAddressRange)
     EXPECT_TRUE(PMemoryManager::isValidAddress(reinterpret_cast<void*>(65536)));
     EXPECT_TRUE(PMemoryManager::isValidAddress(reinterpret_cast<void*>(281474976710655ull)));
     EXPECT_FALSE(PMemoryManager::isValidAddress(reinterpret_cast<void*>(281474976710656ull)));
+    EXPECT_FALSE(PMemoryManager::isBlockPointer(nullptr));
+    EXPECT_FALSE(PMemoryManager::isBlockPointer(reinterpret_cast<void*>(10)));
+    EXPECT_TRUE(PMemoryManager::isBlockPointer(reinterpret_cast<void*>(16)));
 }

@@ -1,5 +1,6 @@
 // The engine binds the common library's hooks to the scene core and the error manager.
 #include "Common/CommonCore/ccCommon.h"
+#include "Engine/Appli/AppliMain/amaEnvironmentBootConfig.h"
 #include "Engine/World/WorldCore/wcoErrorManager.h"
 #include "Engine/World/WorldCore/wcoLogManager.h"
 #include "Platform/Dialog/pltMessageBox.h"
@@ -185,4 +186,42 @@ TEST_F(EngineHooks, HeadlessEditorBoxAnswersOk)
 {
     Platform::setMessageBoxResponder(nullptr);
     EXPECT_EQ(editorMessageBox("headless", ccEErrorCategory_None, ccEMessageBoxButtons_YesNo, ccEMessageBoxIcon_None), ccEDialogResult_OK);
+}
+
+TEST_F(EngineHooks, ApplicationTypeAndTagComeFromTheBootConfiguration)
+{
+    EXPECT_EQ(getApplicationType(), ccEApplicationType_Game);  // the game's value before anything is recorded
+    Korrin::amaEnvironmentBootConfig::setApplicationType(ccEApplicationType_Tool);
+    Korrin::amaEnvironmentBootConfig::setApplicationTag(7);
+    EXPECT_EQ(getApplicationType(), ccEApplicationType_Tool);
+    EXPECT_EQ(getApplicationTag(), 7u);
+    Korrin::amaEnvironmentBootConfig::setApplicationType(ccEApplicationType_Game);
+    Korrin::amaEnvironmentBootConfig::setApplicationTag(0);
+}
+
+TEST_F(EngineHooks, LogVerbosityAndPointerChecks)
+{
+    EXPECT_FALSE(shouldPrintLog(ccELogVerbosity_1));
+    EXPECT_TRUE(shouldPrintLog(ccELogVerbosity_0));
+    wcoLogManager::s_instance->setVerbosity(1);
+    EXPECT_TRUE(shouldPrintLog(ccELogVerbosity_1));
+    EXPECT_FALSE(shouldPrintLog(ccELogVerbosity_2));
+    wcoLogManager::s_destroy();
+    EXPECT_FALSE(shouldPrintLog(ccELogVerbosity_0));  // no log manager: nothing is printed
+
+    EXPECT_FALSE(memoryIsValidAllocatedMemory(nullptr));
+    EXPECT_FALSE(memoryIsValidAllocatedMemory(reinterpret_cast<void*>(10)));
+    int local = 0;
+    EXPECT_TRUE(memoryIsValidAllocatedMemory(&local));
+    EXPECT_TRUE(memoryIsValidAddress(&local));
+    EXPECT_FALSE(memoryIsValidAddress(reinterpret_cast<void*>(0xFFFF)));
+}
+
+TEST_F(EngineHooks, LibraryMemoryIsOrdinaryWhileNoLibraryIsLoaded)
+{
+    unsigned char* block = static_cast<unsigned char*>(memoryLibraryAlloc(64, "Common/CommonCore/ccLibTypes", 1, nullptr));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0xCD);
+    memoryLibraryMarkModified(block);
+    memoryLibraryFree(block, "Common/CommonCore/ccLibTypes", 2);
 }

@@ -1,0 +1,12 @@
+// Memory of library values. No game-data library is loaded into a data block of its own
+// yet, so every block is an ordinary allocation and nothing is marked.
+#include "Common/CommonCore/ccCommon.h"
+
+namespace CommonCore
+{
+    void* memoryLibraryAlloc(uint64_t size, const char* file, uint32_t line, const char* tag) { return memoryAlloc(size, file, line, tag); }
+
+    void memoryLibraryFree(void* block, const char* file, uint32_t line) { memoryFree(block, file, line); }
+
+    void memoryLibraryMarkModified(const void*) {}
+}
