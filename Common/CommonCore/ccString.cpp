@@ -42,48 +42,6 @@ namespace CommonCore
 
     // ---- Field access (the long-form fields are read and written bytewise: both forms share the bytes) ----
 
-    uint32_t ccString::lenField() const
-    {
-        if (!isLong())
-            return static_cast<uint32_t>(m_data[0] >> 1);
-        uint32_t header;
-        std::memcpy(&header, m_data, sizeof(header));
-        return header >> 1;
-    }
-
-    void ccString::setLenField(uint32_t field)
-    {
-        if (!isLong())
-        {
-            m_data[0] = static_cast<uint8_t>(field << 1);
-            return;
-        }
-        uint32_t header = (field << 1) | 1u;
-        std::memcpy(m_data, &header, sizeof(header));
-    }
-
-    uint32_t ccString::heapCapacity() const
-    {
-        uint32_t capacity;
-        std::memcpy(&capacity, m_data + 4, sizeof(capacity));
-        return capacity;
-    }
-
-    char* ccString::heapBuffer() const
-    {
-        char* buffer;
-        std::memcpy(&buffer, m_data + 8, sizeof(buffer));
-        return buffer;
-    }
-
-    void ccString::setLong(uint32_t field, uint32_t capacity, char* buffer)
-    {
-        uint32_t header = (field << 1) | 1u;
-        std::memcpy(m_data, &header, sizeof(header));
-        std::memcpy(m_data + 4, &capacity, sizeof(capacity));
-        std::memcpy(m_data + 8, &buffer, sizeof(buffer));
-    }
-
     // Whether the pointer lies in this string's current storage (its own text or spare room).
     bool ccString::ownsText(const char* text) const
     {
@@ -106,8 +64,6 @@ namespace CommonCore
     ccString::ccString(const ccString& other) : m_data{} { copy(other.c_str(), WHOLE_TEXT); }
 
     ccString::ccString(ccString&& other) noexcept : m_data{} { *this = static_cast<ccString&&>(other); }
-
-    ccString::~ccString() { release(); }
 
     ccString& ccString::operator=(const char* text)
     {

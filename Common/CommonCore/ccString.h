@@ -28,7 +28,11 @@ namespace CommonCore
         ccString(const char* text, uint32_t length);
         ccString(const ccString& other);
         ccString(ccString&& other) noexcept;
-        ~ccString();
+        ~ccString()
+        {
+            if (isLong())
+                release();
+        }
 
         ccString& operator=(const char* text);
         ccString& operator=(const ccString& other);
@@ -142,11 +146,44 @@ namespace CommonCore
         void makeNull();
         bool ownsText(const char* text) const;
 
-        uint32_t lenField() const;
-        void setLenField(uint32_t field);
-        uint32_t heapCapacity() const;
-        char* heapBuffer() const;
-        void setLong(uint32_t field, uint32_t capacity, char* buffer);
+        // The fields are read and written bytewise: the two forms overlay the same 16 bytes.
+        uint32_t lenField() const
+        {
+            if (!isLong())
+                return static_cast<uint32_t>(m_data[0] >> 1);
+            uint32_t header;
+            __builtin_memcpy(&header, m_data, sizeof(header));
+            return header >> 1;
+        }
+        void setLenField(uint32_t field)
+        {
+            if (!isLong())
+            {
+                m_data[0] = static_cast<uint8_t>(field << 1);
+                return;
+            }
+            uint32_t header = (field << 1) | 1u;
+            __builtin_memcpy(m_data, &header, sizeof(header));
+        }
+        uint32_t heapCapacity() const
+        {
+            uint32_t capacity;
+            __builtin_memcpy(&capacity, m_data + 4, sizeof(capacity));
+            return capacity;
+        }
+        char* heapBuffer() const
+        {
+            char* buffer;
+            __builtin_memcpy(&buffer, m_data + 8, sizeof(buffer));
+            return buffer;
+        }
+        void setLong(uint32_t field, uint32_t capacity, char* buffer)
+        {
+            uint32_t header = (field << 1) | 1u;
+            __builtin_memcpy(m_data, &header, sizeof(header));
+            __builtin_memcpy(m_data + 4, &capacity, sizeof(capacity));
+            __builtin_memcpy(m_data + 8, &buffer, sizeof(buffer));
+        }
         const char* inlineChars() const { return reinterpret_cast<const char*>(m_data + 1); }
         char* inlineChars() { return reinterpret_cast<char*>(m_data + 1); }
 
