@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  rapidjson-dev zlib1g-dev
+  rapidjson-dev zlib1g-dev libexpat1-dev
 )
 
 missing=()
