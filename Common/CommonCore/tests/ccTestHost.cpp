@@ -17,6 +17,7 @@ namespace
     int64_t s_live = 0;
     int64_t s_systemRegions = 0;
     int s_failures = 0;
+    int s_systemFailures = 0;
     uint32_t s_answer = 0;
 
     void* allocate(ccTestHost::Heap heap, uint64_t size, const char* file, uint32_t line, const char* tag)
@@ -55,6 +56,7 @@ namespace ccTestHost
         s_errors.clear();
         s_marks.clear();
         s_failures = 0;
+        s_systemFailures = 0;
         s_answer = 0;
     }
 
@@ -86,6 +88,12 @@ namespace ccTestHost
     {
         std::lock_guard<std::mutex> guard(s_lock);
         return s_marks;
+    }
+
+    void failNextSystemAllocations(int count)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_systemFailures = count;
     }
 
     int64_t liveSystemRegions()
@@ -163,6 +171,14 @@ namespace CommonCore
         uint64_t page = Platform::pageSize();
         if (size == 0 || size % page != 0 || (alignment != 0 && alignment != page))
             return nullptr;
+        {
+            std::lock_guard<std::mutex> guard(s_lock);
+            if (s_systemFailures > 0)
+            {
+                --s_systemFailures;
+                return nullptr;
+            }
+        }
         uint32_t type = allocationType ? allocationType : (Platform::kMemReserve | Platform::kMemCommit);
         void* region = Platform::virtualAlloc(address, size, type, protection ? protection : Platform::kPageReadWrite);
         if (region != nullptr && address == nullptr)

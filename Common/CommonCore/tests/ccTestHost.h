@@ -65,6 +65,8 @@ namespace ccTestHost
 
     // Addresses passed to memoryLibraryMarkModified.
     std::vector<const void*> modifiedMarks();
+    // Makes the next `count` page reservations or commits through memorySystemAlloc fail.
+    void failNextSystemAllocations(int count);
     // Pages currently held through memorySystemAlloc.
     int64_t liveSystemRegions();
 
