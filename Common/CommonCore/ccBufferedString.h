@@ -94,7 +94,7 @@ namespace CommonCore
     static_assert(sizeof(ccBufferedStringBase) == 16, "buffer pointer, length + 1 and capacity");
 
     template <uint32_t N>
-    class ccBufferedString : public ccBufferedStringBase
+    class CC_API ccBufferedString : public ccBufferedStringBase
     {
         static_assert(N >= 2, "the inline array holds at least one character and the terminator");
 

@@ -1,0 +1,60 @@
+// A fresh temporary folder for tests that write files, removed with everything in it at the end,
+// and small helpers to read and create files there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+class uioTestFolder
+{
+public:
+    uioTestFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "uioTestXXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            m_path = pattern;
+        EXPECT_FALSE(m_path.empty());
+    }
+    ~uioTestFolder()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    uioTestFolder(const uioTestFolder&) = delete;
+    uioTestFolder& operator=(const uioTestFolder&) = delete;
+
+    // The folder with a trailing separator, as file systems take their roots.
+    std::string root() const { return m_path + "/"; }
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& relative) const { return m_path + "/" + relative; }
+
+    bool exists(const std::string& relative) const { return std::filesystem::exists(file(relative)); }
+    std::string read(const std::string& relative) const
+    {
+        std::ifstream in(file(relative), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void write(const std::string& relative, const std::string& content) const
+    {
+        std::ofstream(file(relative), std::ios::binary) << content;
+    }
+    void makeFolder(const std::string& relative) const { std::filesystem::create_directories(file(relative)); }
+    // The names of the files directly in the folder (or one of its subfolders).
+    std::vector<std::string> list(const std::string& relative = "") const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(relative.empty() ? m_path : file(relative)))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
