@@ -1,0 +1,50 @@
+// ctXmlParser: loads an XML file into a ccXmlDocument, with includes, inheritance from other files and
+// elements, text and node variables, variable conditions and %NAME% substitutions resolved.
+#pragma once
+
+#include "Common/CommonCore/ccExport.h"
+
+#include <cstdint>
+
+namespace CommonCore
+{
+    class ccFileName;
+    class ccXmlDocument;
+}
+
+namespace DAZE
+{
+    class PStream;
+}
+
+namespace Korrin
+{
+    // Opens the files a load reads; implemented by the caller (the engine's XML utilities resolve a bare
+    // file name through the file layer's data-file index).
+    class CC_API ctXmlFileOpener
+    {
+    public:
+        ctXmlFileOpener() = default;
+        ctXmlFileOpener(const ctXmlFileOpener&) = delete;
+        ctXmlFileOpener& operator=(const ctXmlFileOpener&) = delete;
+        virtual ~ctXmlFileOpener() = default;
+
+        // A new stream, which the parser owns from then on (it reads it whole, closes and deletes it),
+        // or null when the file cannot be opened.
+        virtual DAZE::PStream* open(const CommonCore::ccFileName& fileName) = 0;
+    };
+
+    class CC_API ctXmlParser
+    {
+    public:
+        // Elements may nest this deep, included and inherited files counted; a deeper file fails the
+        // load, so that no walk over the tree can exhaust the stack.
+        static constexpr uint32_t kMaxElementDepth = 1024;
+
+        // A new document owned by the caller, or null when any file could not be opened or read, is
+        // malformed or breaks a rule of the format, when files include or inherit from each other in a
+        // cycle, or when the resolution of variables and conditions fails. Nothing is reported: the
+        // caller reports.
+        static CommonCore::ccXmlDocument* loadDocument(const CommonCore::ccFileName& fileName, ctXmlFileOpener* opener);
+    };
+}
