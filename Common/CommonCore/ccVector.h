@@ -106,7 +106,6 @@ namespace CommonCore
     template <typename T>
     class ccVector : public ccVectorBase<T>
     {
-        static_assert(alignof(T) <= 16, "the memory hooks return 16-byte aligned blocks");
         using Base = ccVectorBase<T>;
         using Base::m_capacity;
         using Base::m_data;
@@ -246,6 +245,7 @@ namespace CommonCore
     private:
         static T* allocate(uint32_t count)
         {
+            static_assert(alignof(T) <= 16, "the memory hooks return 16-byte aligned blocks");
             return static_cast<T*>(memoryAlloc(uint64_t(count) * sizeof(T), kVectorSourceFile, __LINE__, ccTypeName<T>::name_()));
         }
 

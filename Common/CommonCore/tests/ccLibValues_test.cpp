@@ -1293,6 +1293,22 @@ namespace ccLibTest
             EXPECT_EQ(free.heap, ccTestHost::Heap::Library);
     }
 
+    // A text read in place from a binary library lies inside the library's data block: destroying the
+    // value hands it to the library free hook, which must leave it alone.
+    TEST_F(ccLibValuesTest, ATextInsideALoadedDataBlockIsNotFreed)
+    {
+        static char dataBlock[64] = "in.place";
+        ccTestHost::setLibraryDataBlock(dataBlock, sizeof(dataBlock));
+        TestHolder* holder = newHolder();
+        holder->tag.m_text = dataBlock;
+        size_t freesBefore = ccTestHost::frees().size();
+        deleteHolder(holder);
+        for (size_t i = freesBefore; i < ccTestHost::frees().size(); ++i)
+            EXPECT_NE(ccTestHost::frees()[i].block, static_cast<void*>(dataBlock));
+        ccTestHost::setLibraryDataBlock(nullptr, 0);
+        EXPECT_STREQ(dataBlock, "in.place");
+    }
+
     // ---- Raw pointers, run-time pointers and indexes ----
 
     TEST_F(ccLibValuesTest, RawPointerArraysOwnOnlyTheirBuffer)

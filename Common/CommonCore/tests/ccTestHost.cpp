@@ -18,6 +18,8 @@ namespace
     int64_t s_systemRegions = 0;
     int s_failures = 0;
     int s_systemFailures = 0;
+    const char* s_dataBlock = nullptr;
+    uint64_t s_dataBlockSize = 0;
     uint32_t s_answer = 0;
 
     void* allocate(ccTestHost::Heap heap, uint64_t size, const char* file, uint32_t line, const char* tag)
@@ -90,6 +92,13 @@ namespace ccTestHost
         return s_marks;
     }
 
+    void setLibraryDataBlock(const void* begin, uint64_t size)
+    {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_dataBlock = static_cast<const char*>(begin);
+        s_dataBlockSize = size;
+    }
+
     void failNextSystemAllocations(int count)
     {
         std::lock_guard<std::mutex> guard(s_lock);
@@ -157,7 +166,16 @@ namespace CommonCore
         return allocate(ccTestHost::Heap::Library, size, file, line, tag);
     }
 
-    void memoryLibraryFree(void* block, const char* file, uint32_t line) { release(ccTestHost::Heap::Library, block, file, line); }
+    void memoryLibraryFree(void* block, const char* file, uint32_t line)
+    {
+        {
+            std::lock_guard<std::mutex> guard(s_lock);
+            const char* p = static_cast<const char*>(block);
+            if (s_dataBlock != nullptr && p >= s_dataBlock && p < s_dataBlock + s_dataBlockSize)
+                return;
+        }
+        release(ccTestHost::Heap::Library, block, file, line);
+    }
 
     void memoryLibraryMarkModified(const void* address)
     {

@@ -63,6 +63,9 @@ namespace ccTestHost
     // Makes the next `count` allocations (general and string) fail with null.
     void failNextAllocations(int count);
 
+    // Marks [begin, begin + size) as a loaded library's data block: memoryLibraryFree leaves
+    // pointers inside it alone, as the engine's library manager does. Size 0 forgets it.
+    void setLibraryDataBlock(const void* begin, uint64_t size);
     // Addresses passed to memoryLibraryMarkModified.
     std::vector<const void*> modifiedMarks();
     // Makes the next `count` page reservations or commits through memorySystemAlloc fail.

@@ -439,3 +439,26 @@ TEST_F(ccVectorTest, AStaticVectorIsConstantInitialised)
     EXPECT_EQ(s_vector[0], 3);
     s_vector.clearAndFree();
 }
+
+namespace
+{
+    // A tree row that holds its children by value: the vector's element type is still incomplete
+    // where the member is declared.
+    struct SelfNestingRow
+    {
+        int id = 0;
+        CommonCore::ccVector<SelfNestingRow> children;
+    };
+}
+
+TEST(ccVectorSelfNesting, AClassMayHoldAVectorOfItself)
+{
+    int64_t live = ccTestHost::liveBlocks();
+    {
+        SelfNestingRow root;
+        root.children.push_back(SelfNestingRow{1, {}});
+        root.children[0].children.push_back(SelfNestingRow{2, {}});
+        EXPECT_EQ(root.children[0].children[0].id, 2);
+    }
+    EXPECT_EQ(ccTestHost::liveBlocks(), live);
+}
