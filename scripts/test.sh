@@ -8,3 +8,8 @@ bash scripts/install-deps.sh
 cmake --preset test
 cmake --build --preset test
 ctest --preset test
+
+# The tests that run several threads, once more under ThreadSanitizer.
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
