@@ -146,6 +146,11 @@ struct BoxCase
     ccEDialogResult expectedResult;
 };
 
+void PrintTo(const BoxCase& c, std::ostream* out)
+{
+    *out << "buttons " << c.buttons << " icon " << c.icon << " pressed " << c.pressed;
+}
+
 class EditorMessageBoxCases : public EngineHooks, public ::testing::WithParamInterface<BoxCase>
 {
 };

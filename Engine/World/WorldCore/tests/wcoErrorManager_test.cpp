@@ -51,6 +51,8 @@ struct CategoryCase
     const char* expectedName;
 };
 
+void PrintTo(const CategoryCase& c, std::ostream* out) { *out << (c.file ? c.file : "(no file)") << " #" << c.category; }
+
 class CategoryResolution : public ErrorManager, public ::testing::WithParamInterface<CategoryCase>
 {
 };
