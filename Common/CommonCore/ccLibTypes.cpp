@@ -86,7 +86,7 @@ namespace CommonCore
 
     uint32_t ccLibFieldType::getCount(const void*, const ccLibField*) const { return 0; }
 
-    const ccTokenDictionaryBase<int32_t>* ccLibFieldType::getTokenDictionary(const ccLibField*) const { return nullptr; }
+    const ccTokenDictionaryBase<unsigned int>* ccLibFieldType::getTokenDictionary(const ccLibField*) const { return nullptr; }
 
     // ---- Types: registration and lookups ----
 

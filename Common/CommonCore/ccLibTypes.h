@@ -102,7 +102,7 @@ namespace CommonCore
         // Element count of an array-like value (its first 32-bit word); 0 for other kinds.
         virtual uint32_t getCount(const void* value, const ccLibField* field) const;
         // The second reserved query: the token dictionary of the enumeration kinds, null otherwise.
-        virtual const ccTokenDictionaryBase<int32_t>* getTokenDictionary(const ccLibField* field) const;
+        virtual const ccTokenDictionaryBase<unsigned int>* getTokenDictionary(const ccLibField* field) const;
 
         uint32_t getKind() const { return m_kind; }
 

@@ -91,8 +91,6 @@ namespace CommonCore
         // Back to the empty state.
         void reset();
 
-        ccEReflectedTypeKind getKind() const;
-
         const ccReflectedType* type;
         uint8_t isConst;
         uint8_t isPointer;

@@ -1,11 +1,14 @@
-// Test support for the library type system: an in-memory element tree with a reader and a writer that
-// follow the library reader's and writer's rules, and a 32-bit integer field kind for test classes.
+// Test support for the library type system: an in-memory element tree with a stand-in reader that follows
+// the library reader's rules over it, the library writer with its output copied into such a tree, and a
+// 32-bit integer field kind for test classes.
 #pragma once
 
 #include "Common/CommonCore/ccLibTypes.h"
 #include "Common/CommonCore/ccLibXmlDeserializer.h"
 #include "Common/CommonCore/ccLibXmlSerializer.h"
 #include "Common/CommonCore/ccStringUtil.h"
+#include "Common/CommonCore/ccXmlDocument.h"
+#include "Common/CommonCore/ccXmlElement.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -65,20 +68,19 @@ namespace ccLibTest
         }
     };
 
-    // A reader over an element tree whose root is the document node; the constructor enters its first
+    // A stand-in for the library reader over an element tree whose root is the document node (it holds no
+    // XML document, so it allocates nothing through the memory hooks); the constructor enters its first
     // child (the object's element). It tracks which attributes and child elements were read.
     class Reader : public CommonCore::ccLibXmlDeserializer
     {
     public:
-        Reader(Element& document, CommonCore::ccLibLoadState* state, int32_t version = 0)
-            : m_state(state), m_version(version)
+        Reader(Element& document, CommonCore::ccLibLoadState* state, int32_t version = 0) : ccLibXmlDeserializer(nullptr, false)
         {
+            setLoadState(state);
+            setVersion(version);
             if (!document.children.empty())
                 push(document.children.front().get());
         }
-
-        int32_t getVersion() const override { return m_version; }
-        CommonCore::ccLibLoadState* getLoadState() const override { return m_state; }
 
         bool enterElement(const char* name) override
         {
@@ -217,52 +219,109 @@ namespace ccLibTest
 
         std::vector<Context> m_stack;
         Element* m_current = nullptr;
-        CommonCore::ccLibLoadState* m_state;
-        int32_t m_version;
     };
 
-    // A writer that builds an element tree under a document node.
-    class Writer : public CommonCore::ccLibXmlSerializer
+    // Copies the attributes (when the node is an element) and the child elements of an XML node into an
+    // element tree.
+    inline void copyInto(const CommonCore::ccXmlNode& from, Element& to)
+    {
+        if (const CommonCore::ccXmlElement* element = from.asElement())
+        {
+            for (const CommonCore::ccXmlAttribute* attribute = element->getFirstAttribute(); attribute != nullptr;
+                 attribute = attribute->getNextAttribute())
+                to.attr(attribute->getName(), attribute->getText() != nullptr ? attribute->getText() : "");
+        }
+        for (const CommonCore::ccXmlElement* child = from.getFirstElementChild(); child != nullptr; child = child->getNextElementSibling())
+            copyInto(*child, to.child(child->getName() != nullptr ? child->getName() : ""));
+    }
+
+    // A new XML document holding the children of an element tree's document node, as the XML parser would
+    // have produced it; owned by the caller (a library reader takes it).
+    inline CommonCore::ccXmlDocument* makeDocument(const Element& document, const char* fileName = "test.sli")
+    {
+        struct Build
+        {
+            static void children(const Element& from, CommonCore::ccXmlNode& to)
+            {
+                for (const auto& child : from.children)
+                {
+                    CommonCore::ccXmlElement* element = new CommonCore::ccXmlElement(child->name.c_str());
+                    for (const auto& attribute : child->attributes)
+                        element->addAttribute(attribute.first.c_str(), attribute.second.c_str());
+                    to.appendChild(element);
+                    children(*child, *element);
+                }
+            }
+        };
+        CommonCore::ccXmlDocument* xml = new CommonCore::ccXmlDocument(CommonCore::ccFileName(fileName));
+        Build::children(document, *xml);
+        return xml;
+    }
+
+    // The tree in one line, for comparing whole outputs: <name a="1"><child /></name>; the document node (no
+    // name) shows its children only.
+    inline std::string toText(const Element& element)
+    {
+        std::string text;
+        if (!element.name.empty())
+        {
+            text += "<" + element.name;
+            for (const auto& attribute : element.attributes)
+                text += " " + attribute.first + "=\"" + attribute.second + "\"";
+            text += element.children.empty() ? " />" : ">";
+        }
+        for (const auto& child : element.children)
+            text += toText(*child);
+        if (!element.name.empty() && !element.children.empty())
+            text += "</" + element.name + ">";
+        return text;
+    }
+
+    // Owns the element that stands for the document of a Writer; a base so that it exists before the
+    // library writer is constructed over it.
+    struct WriterRoot
+    {
+        WriterRoot() : m_root(new CommonCore::ccXmlElement("")) {}
+        ~WriterRoot() { delete m_root; }
+        WriterRoot(const WriterRoot&) = delete;
+        WriterRoot& operator=(const WriterRoot&) = delete;
+
+        CommonCore::ccXmlElement* m_root;
+    };
+
+    // The library writer over an element that stands for the document; document() copies what was written
+    // into an element tree (attributes written before any element land on the document node).
+    class Writer : private WriterRoot, public CommonCore::ccLibXmlSerializer
     {
     public:
-        Writer() : m_current(&m_document) {}
+        Writer() : ccLibXmlSerializer(m_root) {}
 
         bool beginElement(const char* name) override
         {
-            m_current = &m_current->child(name);
             ++m_begun;
-            return true;
+            return ccLibXmlSerializer::beginElement(name);
         }
 
-        bool writeText(const char* name, const char* text) override
+        Element& document()
         {
-            for (auto& attribute : m_current->attributes)
-            {
-                if (CommonCore::ccStringUtil::isEqualI(attribute.first.c_str(), name))
-                {
-                    attribute.second = text;
-                    return true;
-                }
-            }
-            m_current->attr(name, text);
-            return true;
+            m_document.attributes.clear();
+            m_document.children.clear();
+            copyInto(*m_root, m_document);
+            return m_document;
         }
-
-        void endElement() override
-        {
-            m_current = m_current->parent;
-            ++m_ended;
-        }
-
-        Element& document() { return m_document; }
         int begun() const { return m_begun; }
-        int ended() const { return m_ended; }
+        // The elements begun, less those still open (the current node and its ancestors below the document node).
+        int ended() const
+        {
+            int open = 0;
+            for (const CommonCore::ccXmlNode* node = getCurrentNode(); node != nullptr && node != m_root; node = node->getParent())
+                ++open;
+            return m_begun - open;
+        }
 
     private:
         Element m_document;
-        Element* m_current;
         int m_begun = 0;
-        int m_ended = 0;
     };
 
     // A signed 32-bit integer written in decimal, with the scalar rules: an optional missing value takes

@@ -1,7 +1,13 @@
-// The engine's game-data library manager and its process-wide switches.
+// The engine's game-data library manager: its process-wide switches and the one manager instance to
+// which the memory hooks of library values forward.
 #pragma once
 
 #include "Engine/World/WorldCore/wcoExport.h"
+
+namespace CommonCore
+{
+    class ccLibraryManagerBase;
+}
 
 namespace Korrin
 {
@@ -12,5 +18,10 @@ namespace Korrin
         // configuration switches it off to force the XML form of every library.
         static void setUseBinaryLibraries(bool use);
         static bool s_getUseBinaryLibraries();
+
+        // The engine's one library manager, null until it is created. The manager registers itself when
+        // it is created and clears the registration when it is destroyed.
+        static CommonCore::ccLibraryManagerBase* s_getInstance();
+        static void s_setInstance(CommonCore::ccLibraryManagerBase* manager);
     };
 }
