@@ -4,7 +4,6 @@
 
 #include "Common/CommonCore/ccStringUtil.h"
 
-#include <cctype>
 #include <cstdint>
 
 namespace CommonCore
@@ -16,7 +15,7 @@ namespace CommonCore
     {
         bool isSeparator(char c) { return c == '/' || c == ':' || c == '\\'; }
 
-        char lowerCharacter(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+        char lowerCharacter(char c) { return ccStringUtil::toLower(c); }
 
         // Whether the text lies in the string's own storage (inline characters or heap buffer).
         bool isWithin(const ccString& string, const char* text)
@@ -75,7 +74,7 @@ namespace CommonCore
             return true;
         for (const char* c = text; *c != 0; ++c)
         {
-            if (std::isupper(static_cast<unsigned char>(*c)) != 0 || isSeparator(*c))
+            if (ccStringUtil::toLower(*c) != *c || isSeparator(*c))
                 return false;
         }
         return true;

@@ -55,17 +55,12 @@ namespace CommonCore
             return length;
         }
 
-        inline char asciiLower(char character)
-        {
-            return character >= 'A' && character <= 'Z' ? static_cast<char>(character + 32) : character;
-        }
-
         // The first count characters of the text equal the (lower-case) word, ignoring ASCII case.
         bool startsWithWordI(const char* text, const char* word, uint32_t count)
         {
             for (uint32_t i = 0; i < count; ++i)
             {
-                if (asciiLower(text[i]) != word[i] || text[i] == 0)
+                if (ccStringUtil::toLower(text[i]) != word[i] || text[i] == 0)
                     return false;
             }
             return true;
