@@ -4,6 +4,8 @@
 
 #include "Common/CommonCore/tests/ccTestHost.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,4 +80,26 @@ namespace ccTestElements
         }
         return picked;
     }
+}
+
+namespace ccTestElements
+{
+    // Fixture of the container tests: a fresh host and fresh counts; every block and every element
+    // made during the test must be gone at its end.
+    class ContainerTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ccTestHost::reset();
+            resetCounts();
+            m_liveAtStart = ccTestHost::liveBlocks();
+        }
+        void TearDown() override
+        {
+            EXPECT_EQ(ccTestHost::liveBlocks(), m_liveAtStart) << "a block leaked";
+            EXPECT_EQ(s_counts.live(), 0) << "an element was not destroyed";
+        }
+        int64_t m_liveAtStart = 0;
+    };
 }

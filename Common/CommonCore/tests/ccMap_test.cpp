@@ -19,21 +19,8 @@ namespace
 {
     const std::string kFile = "Common/CommonCore/ccMap";
 
-    class ccMapTest : public ::testing::Test
+    class ccMapTest : public ccTestElements::ContainerTest
     {
-    protected:
-        void SetUp() override
-        {
-            ccTestHost::reset();
-            ccTestElements::resetCounts();
-            m_liveAtStart = ccTestHost::liveBlocks();
-        }
-        void TearDown() override
-        {
-            EXPECT_EQ(ccTestHost::liveBlocks(), m_liveAtStart) << "a block leaked";
-            EXPECT_EQ(s_counts.live(), 0) << "a value was not destroyed";
-        }
-        int64_t m_liveAtStart = 0;
     };
 
     // The red-black rules, parent links and key order of the map's tree.

@@ -18,21 +18,8 @@ namespace
 {
     const std::string kFile = "Common/CommonCore/ccVector";
 
-    class ccVectorTest : public ::testing::Test
+    class ccVectorTest : public ccTestElements::ContainerTest
     {
-    protected:
-        void SetUp() override
-        {
-            ccTestHost::reset();
-            ccTestElements::resetCounts();
-            m_liveAtStart = ccTestHost::liveBlocks();
-        }
-        void TearDown() override
-        {
-            EXPECT_EQ(ccTestHost::liveBlocks(), m_liveAtStart) << "a block leaked";
-            EXPECT_EQ(s_counts.live(), 0) << "an element was not destroyed";
-        }
-        int64_t m_liveAtStart = 0;
     };
 
     // The three members as stored: data pointer, u32 capacity, u32 size.
