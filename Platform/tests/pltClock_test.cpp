@@ -53,7 +53,8 @@ TEST(Clock, PreciseSystemFileTimeCountsFrom1601)
     // 1970-01-01 is 116444736000000000 ticks of 100 ns after 1601-01-01.
     int64_t seconds = (fileTime - 116444736000000000LL) / 10000000LL;
     EXPECT_GE(seconds, before);
-    EXPECT_LE(seconds, after);
+    // time() may read a coarser clock that has not yet passed the second boundary.
+    EXPECT_LE(seconds, after + 1);
 }
 
 TEST(Clock, LocalTimeBreakdown)

@@ -76,10 +76,11 @@ TEST(ccTimer, EpochTimes)
     int64_t ms = nowMilliseconds();
     int64_t s = nowSeconds();
     int64_t after = static_cast<int64_t>(std::time(nullptr));
+    // time() may read a coarser clock that has not yet passed the second boundary.
     EXPECT_GE(ms, before * 1000);
-    EXPECT_LT(ms, (after + 1) * 1000);
+    EXPECT_LT(ms, (after + 2) * 1000);
     EXPECT_GE(s, before);
-    EXPECT_LE(s, after);
+    EXPECT_LE(s, after + 1);
     EXPECT_GE(s, ms / 1000);
 }
 

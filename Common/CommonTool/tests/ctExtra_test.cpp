@@ -46,11 +46,13 @@ namespace
                 return nullptr;
             std::vector<std::string> files = m_folder.list(subfolder);
             EXPECT_EQ(files.size(), 1u);
-            std::string expectedBefore = datedName(prefix != nullptr ? prefix : "", before);
-            std::string expectedAfter = datedName(prefix != nullptr ? prefix : "", after);
+            // time() may read a coarser clock that has not yet passed the second boundary.
+            bool matches = false;
+            for (int64_t second = before; second <= after + 1 && !files.empty(); ++second)
+                matches = matches || files[0] == datedName(prefix != nullptr ? prefix : "", second);
             if (!files.empty())
             {
-                EXPECT_TRUE(files[0] == expectedBefore || files[0] == expectedAfter) << files[0];
+                EXPECT_TRUE(matches) << files[0];
             }
             EXPECT_STREQ(stream->getName(), files.empty() ? "" : files[0].c_str());
             return stream;

@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 using namespace DAZE;
@@ -28,9 +27,11 @@ TEST(DAZEOS, FormatLocalTimeWritesTimeThenDate)
 {
     char buffer[256];
     std::memset(buffer, 'x', sizeof(buffer));
-    int64_t before = std::time(nullptr);
+    // The same clock as the layer's: time() may read a coarser clock that lags a second boundary.
+    constexpr int64_t kFileTimeUnixEpoch = 116444736000000000LL;
+    int64_t before = (Platform::preciseSystemFileTime() - kFileTimeUnixEpoch) / 10000000LL;
     uint32_t length = DAZEOS::formatLocalTime(buffer, sizeof(buffer));
-    int64_t after = std::time(nullptr);
+    int64_t after = (Platform::preciseSystemFileTime() - kFileTimeUnixEpoch) / 10000000LL;
 
     // "23:59:58 on 31/12/2025": 22 characters, separators at fixed places.
     ASSERT_EQ(length, 22u);
