@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -41,12 +42,8 @@ namespace Platform
         // as the system tells them apart.
         uint32_t missingError(const char* path)
         {
-            std::string folder(path);
-            std::size_t slash = folder.find_last_of('/');
-            if (slash == std::string::npos)
-                folder = ".";
-            else
-                folder.resize(slash == 0 ? 1 : slash);
+            const char* slash = std::strrchr(path, '/');
+            std::string folder = slash == nullptr ? std::string(".") : std::string(path, slash == path ? 1 : std::size_t(slash - path));
             return isDirectory(folder.c_str()) ? kErrorFileNotFound : kErrorPathNotFound;
         }
 
