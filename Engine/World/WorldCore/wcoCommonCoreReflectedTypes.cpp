@@ -132,10 +132,31 @@ namespace Korrin
             return readBytes(input, text.getBuffer(), count);
         }
 
+        // Codecs of values that copy by assignment: getting and setting a value is one assignment.
+        template <typename T>
+        class AssignedValueCodec : public ccValueCodec
+        {
+        public:
+            bool getValue(void* destination, const ccQualifiedReflectedType&, const void* fieldAddress) const override
+            {
+                *static_cast<T*>(destination) = *static_cast<const T*>(fieldAddress);
+                return true;
+            }
+
+            bool setValue(const void* source, const ccQualifiedReflectedType&, void* fieldAddress) const override
+            {
+                *static_cast<T*>(fieldAddress) = *static_cast<const T*>(source);
+                return true;
+            }
+
+        protected:
+            ~AssignedValueCodec() = default;
+        };
+
         // ---- Plain numbers and characters ----
 
         template <typename T>
-        class ScalarCodec final : public ccValueCodec
+        class ScalarCodec final : public AssignedValueCodec<T>
         {
         public:
             bool read(void* destination, const ccQualifiedReflectedType&, void*, PMemoryStream* input) const override
@@ -157,22 +178,10 @@ namespace Korrin
                     *byteCount = sizeof(T);
                 return true;
             }
-
-            bool getValue(void* destination, const ccQualifiedReflectedType&, const void* fieldAddress) const override
-            {
-                *static_cast<T*>(destination) = *static_cast<const T*>(fieldAddress);
-                return true;
-            }
-
-            bool setValue(const void* source, const ccQualifiedReflectedType&, void* fieldAddress) const override
-            {
-                *static_cast<T*>(fieldAddress) = *static_cast<const T*>(source);
-                return true;
-            }
         };
 
         // One byte; any byte other than 0 reads as true.
-        class BoolCodec final : public ccValueCodec
+        class BoolCodec final : public AssignedValueCodec<bool>
         {
         public:
             bool read(void* destination, const ccQualifiedReflectedType&, void*, PMemoryStream* input) const override
@@ -199,24 +208,12 @@ namespace Korrin
                     *byteCount = 1;
                 return true;
             }
-
-            bool getValue(void* destination, const ccQualifiedReflectedType&, const void* fieldAddress) const override
-            {
-                *static_cast<bool*>(destination) = *static_cast<const bool*>(fieldAddress);
-                return true;
-            }
-
-            bool setValue(const void* source, const ccQualifiedReflectedType&, void* fieldAddress) const override
-            {
-                *static_cast<bool*>(fieldAddress) = *static_cast<const bool*>(source);
-                return true;
-            }
         };
 
         // ---- Integers, with the enumeration settings of their qualified type ----
 
         template <typename T>
-        class IntegerCodec final : public ccValueCodec
+        class IntegerCodec final : public AssignedValueCodec<T>
         {
             using Bits = std::make_unsigned_t<T>;
             // The value a name without token reads as: every bit of the width set.
@@ -267,18 +264,6 @@ namespace Korrin
                     return false;
                 if (byteCount != nullptr)
                     *byteCount = sizeof(T);
-                return true;
-            }
-
-            bool getValue(void* destination, const ccQualifiedReflectedType&, const void* fieldAddress) const override
-            {
-                *static_cast<T*>(destination) = *static_cast<const T*>(fieldAddress);
-                return true;
-            }
-
-            bool setValue(const void* source, const ccQualifiedReflectedType&, void* fieldAddress) const override
-            {
-                *static_cast<T*>(fieldAddress) = *static_cast<const T*>(source);
                 return true;
             }
 
@@ -399,7 +384,7 @@ namespace Korrin
         // ---- Strings ----
 
         // ccString, and ccFileName, which is exactly one ccString.
-        class StringCodec final : public ccValueCodec
+        class StringCodec final : public AssignedValueCodec<ccString>
         {
         public:
             bool read(void* destination, const ccQualifiedReflectedType&, void*, PMemoryStream* input) const override
@@ -427,21 +412,9 @@ namespace Korrin
             {
                 return transferText(output, input, 1, byteCount);
             }
-
-            bool getValue(void* destination, const ccQualifiedReflectedType&, const void* fieldAddress) const override
-            {
-                *static_cast<ccString*>(destination) = *static_cast<const ccString*>(fieldAddress);
-                return true;
-            }
-
-            bool setValue(const void* source, const ccQualifiedReflectedType&, void* fieldAddress) const override
-            {
-                *static_cast<ccString*>(fieldAddress) = *static_cast<const ccString*>(source);
-                return true;
-            }
         };
 
-        class WideStringCodec final : public ccValueCodec
+        class WideStringCodec final : public AssignedValueCodec<ccUniString>
         {
         public:
             bool read(void* destination, const ccQualifiedReflectedType&, void*, PMemoryStream* input) const override
@@ -488,24 +461,12 @@ namespace Korrin
             {
                 return transferText(output, input, sizeof(char16_t), byteCount);
             }
-
-            bool getValue(void* destination, const ccQualifiedReflectedType&, const void* fieldAddress) const override
-            {
-                *static_cast<ccUniString*>(destination) = *static_cast<const ccUniString*>(fieldAddress);
-                return true;
-            }
-
-            bool setValue(const void* source, const ccQualifiedReflectedType&, void* fieldAddress) const override
-            {
-                *static_cast<ccUniString*>(fieldAddress) = *static_cast<const ccUniString*>(source);
-                return true;
-            }
         };
 
         // ---- Tags: the text, with the cached CRC recomputed on reading ----
 
         template <typename S>
-        class TagCodec final : public ccValueCodec
+        class TagCodec final : public AssignedValueCodec<ccTagBase<S>>
         {
             using Tag = ccTagBase<S>;
 
@@ -537,18 +498,6 @@ namespace Korrin
             bool transfer(PMemoryStream* output, PMemoryStream* input, const ccQualifiedReflectedType&, uint32_t* byteCount) const override
             {
                 return transferText(output, input, 1, byteCount);
-            }
-
-            bool getValue(void* destination, const ccQualifiedReflectedType&, const void* fieldAddress) const override
-            {
-                *static_cast<Tag*>(destination) = *static_cast<const Tag*>(fieldAddress);
-                return true;
-            }
-
-            bool setValue(const void* source, const ccQualifiedReflectedType&, void* fieldAddress) const override
-            {
-                *static_cast<Tag*>(fieldAddress) = *static_cast<const Tag*>(source);
-                return true;
             }
         };
 
