@@ -13,14 +13,61 @@ function(brasmoor_module name)
   endif()
 endfunction()
 
-# brasmoor_module_tests(<name> SOURCES ... DEPS ...)
-# One GoogleTest program per module, registered with CTest.
+# brasmoor_module_tests(<name> SOURCES ... DEPS ... [SHARDS <n>])
+# One GoogleTest program per module. CTest runs the program as a whole (split into <n> shards
+# that run side by side, default 1), so a sanitizer's start-up is paid once per shard rather
+# than once per case; GoogleTest names every failing case in the output. "ctest -R <name>"
+# runs one program.
+# Under ThreadSanitizer only the programs that hold threaded tests (a test whose name has
+# "Thread" or "Concurrent") are registered and built (target "tsan_tests"), and only those
+# tests run.
+option(BRASMOOR_TEST_PCH "Precompile the GoogleTest headers of the test programs" OFF)
 function(brasmoor_module_tests name)
   if(NOT BRASMOOR_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock brasmoor_warnings)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(BRASMOOR_TEST_PCH)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+
+  if(BRASMOOR_TSAN)
+    set(threaded FALSE)
+    foreach(source IN LISTS ARG_SOURCES)
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+      file(STRINGS "${path}" hits
+           REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|INSTANTIATE_TEST_SUITE_P)[ \t]*\\(.*(Thread|Concurrent)")
+      if(hits)
+        set(threaded TRUE)
+      endif()
+    endforeach()
+    if(NOT threaded)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+      return()
+    endif()
+    if(NOT TARGET tsan_tests)
+      add_custom_target(tsan_tests)
+    endif()
+    add_dependencies(tsan_tests ${name})
+    add_test(NAME ${name} COMMAND ${name} --gtest_filter=*Thread*:*Concurrent*)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+    return()
+  endif()
+
+  if(ARG_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  else()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${name}.${shard} COMMAND ${name})
+      set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  endif()
 endfunction()

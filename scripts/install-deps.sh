@@ -8,6 +8,7 @@ packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   rapidjson-dev zlib1g-dev libexpat1-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
