@@ -12,11 +12,11 @@ namespace Korrin
     {
         // A write-only stream over a file handle: nothing can be read, and the position is the number
         // of bytes written so far.
-        class uioWriteStream final : public DAZE::PStream
+        class uioWriteStream final : public DAZE::PSeekableStream
         {
         public:
             uioWriteStream(const char* name, const char* directory, uioFileHandle* handle)
-                : PStream(name, directory, false), m_handle(handle)
+                : PSeekableStream(name, directory, false), m_handle(handle)
             {
             }
             ~uioWriteStream() override { close(); }
@@ -56,7 +56,7 @@ namespace Korrin
         };
     }
 
-    DAZE::PStream* uioUtilityFileIO::s_openWriteStream(uioFileSystem* fileSystem, const char* fileName, const char* directory,
+    DAZE::PSeekableStream* uioUtilityFileIO::s_openWriteStream(uioFileSystem* fileSystem, const char* fileName, const char* directory,
                                                        uint32_t mode, uioEPriority priority)
     {
         if (fileSystem == nullptr || fileName == nullptr)

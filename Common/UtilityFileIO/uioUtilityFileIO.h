@@ -8,7 +8,7 @@
 
 namespace DAZE
 {
-    class PStream;
+    class PSeekableStream;
 }
 
 namespace Korrin
@@ -26,7 +26,7 @@ namespace Korrin
         // the file where the writing ended when it is closed. Other modes are not write modes and fail.
         // Returns a new stream owned by the caller (who deletes it), or null when the file system is
         // null or the open fails.
-        static DAZE::PStream* s_openWriteStream(uioFileSystem* fileSystem, const char* fileName, const char* directory, uint32_t mode,
+        static DAZE::PSeekableStream* s_openWriteStream(uioFileSystem* fileSystem, const char* fileName, const char* directory, uint32_t mode,
                                                 uioEPriority priority);
     };
 }

@@ -64,6 +64,24 @@ namespace Platform
         return true;
     }
 
+    bool fileTimeToLocalFileTime(int64_t fileTime, int64_t& localFileTime)
+    {
+        // Whole seconds since 1970, rounded down also before 1970.
+        int64_t sinceEpoch = fileTime - kFileTimeUnixEpoch;
+        int64_t seconds = sinceEpoch / 10000000LL;
+        if (sinceEpoch % 10000000LL < 0)
+            --seconds;
+        time_t t = static_cast<time_t>(seconds);
+        tm local{};
+        tzset();
+        if (localtime_r(&t, &local) == nullptr)
+            return false;
+        int64_t offset = static_cast<int64_t>(local.tm_gmtoff) * 10000000LL;
+        if (__builtin_add_overflow(fileTime, offset, &localFileTime))
+            return false;
+        return true;
+    }
+
     std::size_t formatTime(char* buffer, std::size_t size, const char* format, const pltLocalTime& time)
     {
         if (buffer == nullptr || size == 0 || format == nullptr)

@@ -37,6 +37,10 @@ namespace Platform
     // time in seconds since 1970-01-01 00:00 UTC. False when the time is out of the calendar's range.
     PLT_API bool localTime(int64_t secondsSinceEpoch, pltLocalTime& out);
 
+    // The local file time of a file time: the same instant on the local wall clock (the process's
+    // time zone and daylight saving at that instant). False when the time is out of the calendar's range.
+    PLT_API bool fileTimeToLocalFileTime(int64_t fileTime, int64_t& localFileTime);
+
     // strftime of a broken-down time into the buffer of the given size: the number of characters
     // written, or 0 (the buffer's content unspecified) when the text and its terminator do not fit.
     PLT_API std::size_t formatTime(char* buffer, std::size_t size, const char* format, const pltLocalTime& time)

@@ -1,8 +1,9 @@
 // Headless message boxes: printed to the error output, answered by the installed responder.
 #include "Platform/Dialog/pltMessageBox.h"
 
+#include "Platform/Dialog/pltErrorOutput.h"
+
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 
 namespace Platform
@@ -31,7 +32,8 @@ namespace Platform
         if (responder != nullptr)
             return responder(request);
 
-        std::fprintf(stderr, "[%s] %s\n", request.title.c_str(), request.text.c_str());
+        std::string shown = "[" + request.title + "] " + request.text + "\n";
+        writeErrorOutput(shown.c_str());
         return kIdNotShown;
     }
 

@@ -111,3 +111,34 @@ TEST(Clock, FormatTime)
     EXPECT_EQ(Platform::formatTime(small, sizeof(small), "%m/%d/%Y %H:%M:%S", t), 0u);
     EXPECT_EQ(Platform::formatTime(nullptr, 0, "%Y", t), 0u);
 }
+
+TEST(Clock, FileTimeToLocalFileTimeAddsTheZoneOffset)
+{
+    // 2024-03-05 15:07:05 UTC as a file time.
+    const int64_t fileTime = 116444736000000000LL + 1709651225LL * 10000000LL + 1234567;
+    struct Case
+    {
+        const char* zone;
+        int64_t offsetSeconds;
+    };
+    const Case cases[] = {{"UTC", 0}, {"EST5", -5 * 3600}, {"JST-9", 9 * 3600}, {"IST-5:30", 5 * 3600 + 1800}};
+    for (const Case& c : cases)
+    {
+        ScopedTimeZone zone(c.zone);
+        int64_t local = 0;
+        ASSERT_TRUE(Platform::fileTimeToLocalFileTime(fileTime, local)) << c.zone;
+        EXPECT_EQ(local - fileTime, c.offsetSeconds * 10000000LL) << c.zone;
+    }
+}
+
+TEST(Clock, FileTimeToLocalFileTimeFollowsDaylightSaving)
+{
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const int64_t january = 116444736000000000LL + 1704067200LL * 10000000LL; // 2024-01-01 00:00 UTC
+    const int64_t july = 116444736000000000LL + 1719792000LL * 10000000LL;    // 2024-07-01 00:00 UTC
+    int64_t local = 0;
+    ASSERT_TRUE(Platform::fileTimeToLocalFileTime(january, local));
+    EXPECT_EQ(local - january, 3600LL * 10000000LL);
+    ASSERT_TRUE(Platform::fileTimeToLocalFileTime(july, local));
+    EXPECT_EQ(local - july, 7200LL * 10000000LL);
+}

@@ -1,4 +1,5 @@
-// The memory stream: reads over a caller's buffer, writes into an owned buffer that doubles as it grows.
+// The memory stream: reads over a caller's buffer, writes into an owned buffer that doubles as it grows;
+// and the counted-block copy between streams.
 #include "SceneCore/Core/DAZEMemoryStream.h"
 
 #include "SceneCore/Core/PMemoryManager.h"
@@ -18,12 +19,12 @@ namespace DAZE
     }
 
     PMemoryStream::PMemoryStream(const char* name, const char* path, void* buffer, uint64_t size, bool ownsBuffer, bool readable)
-        : PStream(name, path, readable), m_data(static_cast<uint8_t*>(buffer)), m_capacity(buffer != nullptr ? size : 0),
+        : PSeekableStream(name, path, readable), m_data(static_cast<uint8_t*>(buffer)), m_capacity(buffer != nullptr ? size : 0),
           m_ownsBuffer(ownsBuffer ? 1 : 0), m_position(0), m_size(readable && buffer != nullptr ? size : 0)
     {
     }
 
-    PMemoryStream::PMemoryStream(uint64_t initialCapacity, bool readable) : PStream(nullptr, nullptr, readable), m_ownsBuffer(1)
+    PMemoryStream::PMemoryStream(uint64_t initialCapacity, bool readable) : PSeekableStream(nullptr, nullptr, readable), m_ownsBuffer(1)
     {
         if (initialCapacity != 0)
         {
@@ -183,7 +184,7 @@ namespace DAZE
         return true;
     }
 
-    bool PMemoryStream::readFrom(PStream* stream)
+    bool PMemoryStream::readFrom(PSeekableStream* stream)
     {
         if (stream == nullptr)
             return false;
@@ -217,6 +218,35 @@ namespace DAZE
         m_size = got;
         if (m_position > got)
             m_position = got;
+        return true;
+    }
+
+    bool PMemoryStream::s_copyCountedBlock(PStream* source, PStream* destination, uint64_t* copied)
+    {
+        if (copied != nullptr)
+            *copied = 0;
+        if (source == nullptr || destination == nullptr)
+            return false;
+        uint32_t count = 0;
+        if (source->read(&count, sizeof(count)) != sizeof(count) || !destination->write(&count, sizeof(count)))
+            return false;
+        uint64_t done = sizeof(count);
+        if (copied != nullptr)
+            *copied = done;
+        // The count comes from the data: the copy goes through one small piece, never a block of that
+        // size, and stops where the source runs dry.
+        uint8_t piece[kCopyPieceSize];
+        uint32_t remaining = count;
+        while (remaining != 0)
+        {
+            uint32_t step = remaining < kCopyPieceSize ? remaining : kCopyPieceSize;
+            if (source->read(piece, step) != step || !destination->write(piece, step))
+                return false;
+            remaining -= step;
+            done += step;
+            if (copied != nullptr)
+                *copied = done;
+        }
         return true;
     }
 

@@ -1,5 +1,6 @@
-// PMemoryStream: a stream over memory. It reads from a buffer the caller owns, or writes into a
-// buffer that it owns and grows, so that serialisers work on memory exactly as on files.
+// PMemoryStream: a seekable stream over memory. It reads from a buffer the caller owns, or writes into
+// a buffer that it owns and grows, so that serialisers work on memory exactly as on files. Also the
+// copy of a counted block from one stream to another.
 #pragma once
 
 #include "SceneCore/Core/DAZEExport.h"
@@ -9,7 +10,7 @@
 
 namespace DAZE
 {
-    class DAZE_API PMemoryStream : public PStream
+    class DAZE_API PMemoryStream : public PSeekableStream
     {
     public:
         // readable: the buffer holds size bytes of content to read (else the stream starts empty, to be
@@ -52,7 +53,15 @@ namespace DAZE
         // Replaces the content with up to capacity bytes read from the other stream, an owned buffer
         // first growing to the other stream's size and afterwards shrinking to what was read; capacity =
         // size = bytes read, the position clamped. False when an allocation fails (nothing read then).
-        bool readFrom(PStream* stream);
+        bool readFrom(PSeekableStream* stream);
+
+        // Reads a 32-bit byte count (machine order) from the source, writes it to the destination, then
+        // copies that many bytes in pieces of at most 256. The bytes copied, the count field included,
+        // are reported at the address when one is given. False at the first failed or short read or
+        // failed write.
+        static bool s_copyCountedBlock(PStream* source, PStream* destination, uint64_t* copied);
+        // Largest piece of s_copyCountedBlock.
+        static constexpr uint32_t kCopyPieceSize = 256;
 
         uint64_t size() const { return m_size; }
         uint64_t tell() const { return m_position; }

@@ -1,12 +1,15 @@
 // Page layout: next (8), freeBytes (8), largestFree (8), systemToken (4, padded to 8), then the
 // block area. A block is u16 payload size and u16 offset of the next free block (0xFFFF: none),
 // followed by its payload. The free list is in address order; its head is always the block at
-// the start of the block area, whose size may drop to 0.
+// the start of the block area, whose size may drop to 0. A heap on the system heap gives each
+// block its own allocation behind the same header and keeps no pages.
 #include "SceneCore/Core/PStringHeap2.h"
 
 #include "Platform/Thread/pltCriticalSection.h"
 #include "SceneCore/Core/PMemoryManager.h"
+#include "SceneCore/Core/PMemorySnapshot.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -50,7 +53,7 @@ namespace DAZE
         }
     };
 
-    PStringHeap2::PStringHeap2() : m_lock(new Platform::CriticalSection) {}
+    PStringHeap2::PStringHeap2(EBlockSource source) : m_source(source), m_lock(new Platform::CriticalSection) {}
 
     PStringHeap2::~PStringHeap2() { releaseAllPages(); }
 
@@ -110,11 +113,22 @@ namespace DAZE
         return nullptr;
     }
 
-    void* PStringHeap2::allocate(std::size_t size, const char* file, uint32_t line)
+    void* PStringHeap2::allocate(std::size_t size, const char*, uint32_t)
     {
         if (size > kMaxAllocation)
             return nullptr;
         uint32_t need = static_cast<uint32_t>((size + 3) & ~std::size_t(3)) + kBlockHeaderSize;
+        if (m_source == EBlockSource_SystemHeap)
+        {
+            // Exactly header and payload: a write past the requested size is outside the block.
+            unsigned char* memory = static_cast<unsigned char*>(std::malloc(kBlockHeaderSize + size));
+            if (memory == nullptr)
+                return nullptr;
+            BlockHeader* header = reinterpret_cast<BlockHeader*>(memory);
+            header->size = static_cast<uint16_t>(need - kBlockHeaderSize);
+            header->nextFree = kNoBlock;
+            return memory + kBlockHeaderSize;
+        }
         Platform::CriticalSectionGuard guard(*m_lock);
         if (m_currentPage != nullptr)
             if (void* block = allocateFrom(m_currentPage, need))
@@ -189,12 +203,23 @@ namespace DAZE
     {
         if (block == nullptr)
             return;
+        if (m_source == EBlockSource_SystemHeap)
+        {
+            std::free(static_cast<unsigned char*>(block) - kBlockHeaderSize);
+            return;
+        }
         Platform::CriticalSectionGuard guard(*m_lock);
         freeLocked(block);
     }
 
     void PStringHeap2::freeMany(void* const* blocks, uint32_t count)
     {
+        if (m_source == EBlockSource_SystemHeap)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+                free(blocks[i]);
+            return;
+        }
         Platform::CriticalSectionGuard guard(*m_lock);
         for (uint32_t i = 0; i < count; ++i)
             if (blocks[i] != nullptr)
@@ -225,6 +250,17 @@ namespace DAZE
     {
         m_lock->enter();
         m_lock->leave();
+    }
+
+    void PStringHeap2::getStats(SStringHeapStats& stats) { stats = SStringHeapStats(); }
+
+    PResult PStringHeap2::collectStats(PMemorySnapshot& snapshot)
+    {
+        snapshot.clear();
+        std::lock_guard<std::mutex> guard(s_heapLifeLock);
+        if (s_heap != nullptr)
+            s_heap->waitIdle();
+        return PE_NO_ERROR;
     }
 
     PStringHeap2* PStringHeap2::s_create()

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "SceneCore/Core/DAZEExport.h"
+#include "SceneCore/Core/PMemoryManager.h"
+#include "SceneCore/Core/PResult.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,17 @@ namespace Platform
 
 namespace DAZE
 {
+    class PMemorySnapshot;
+
+    // Statistics record of the heap. The heap keeps no statistics: getStats fills it with zeros.
+    struct SStringHeapStats
+    {
+        uint64_t allocatedBytes = 0;
+        uint64_t freeBytes = 0;
+        uint64_t blockCount = 0;
+        uint64_t pageCount = 0;
+    };
+
     class DAZE_API PStringHeap2
     {
     public:
@@ -26,7 +39,10 @@ namespace DAZE
         // Largest request one page can serve.
         static constexpr uint32_t kMaxAllocation = kEmptyPageFreeBytes - kBlockHeaderSize;  // 65496
 
-        PStringHeap2();
+        // Blocks come from 64 KiB pages (EBlockSource_SizeClasses) or each from the system allocator
+        // behind the same 4-byte header (EBlockSource_SystemHeap, the sanitizer build's default, so
+        // that the sanitizer sees where each block ends).
+        explicit PStringHeap2(EBlockSource source = PMemoryManager::s_getDefaultBlockSource());
         virtual ~PStringHeap2();
         PStringHeap2(const PStringHeap2&) = delete;
         PStringHeap2& operator=(const PStringHeap2&) = delete;
@@ -44,6 +60,13 @@ namespace DAZE
         bool ownsPage(const void* page);
         // Returns once no other thread is inside an operation.
         void waitIdle();
+        EBlockSource getBlockSource() const { return m_source; }
+
+        // Fills the record with zeros: no statistics are kept.
+        void getStats(SStringHeapStats& stats);
+        // Empties the snapshot and waits until no other thread is inside the global heap; no
+        // records are added (no statistics are kept). Returns 0.
+        static PResult collectStats(PMemorySnapshot& snapshot);
 
         // The one global heap.
         static PStringHeap2* s_create();
@@ -58,6 +81,7 @@ namespace DAZE
         void* allocateFrom(Page* page, uint32_t need);
         void freeLocked(void* block);
 
+        EBlockSource m_source;
         Page* m_pages = nullptr;
         Page* m_currentPage = nullptr;
         std::unique_ptr<Platform::CriticalSection> m_lock;

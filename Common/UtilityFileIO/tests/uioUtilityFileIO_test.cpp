@@ -12,7 +12,7 @@
 #include <string>
 
 using namespace Korrin;
-using DAZE::PStream;
+using DAZE::PSeekableStream;
 
 namespace
 {
@@ -31,7 +31,7 @@ namespace
 TEST_F(OpenWriteStream, WritesFolderSlashNameAndCarriesTheNames)
 {
     m_folder.makeFolder("logs");
-    PStream* stream = uioUtilityFileIO::s_openWriteStream(&m_fileSystem, "out.xml", "logs", 2, 1);
+    PSeekableStream* stream = uioUtilityFileIO::s_openWriteStream(&m_fileSystem, "out.xml", "logs", 2, 1);
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(stream->isOpen());
     EXPECT_FALSE(stream->isReadStream());
@@ -54,7 +54,7 @@ TEST_F(OpenWriteStream, WritesFolderSlashNameAndCarriesTheNames)
 TEST_F(OpenWriteStream, RewritingAFileLeavesOnlyTheNewContent)
 {
     m_folder.write("report.xml", "an older and much longer report");
-    PStream* stream = uioUtilityFileIO::s_openWriteStream(&m_fileSystem, "report.xml", "", 2, 3);
+    PSeekableStream* stream = uioUtilityFileIO::s_openWriteStream(&m_fileSystem, "report.xml", "", 2, 3);
     ASSERT_NE(stream, nullptr);
     EXPECT_TRUE(stream->write("new", 3));
     delete stream; // deleting an open stream closes it
@@ -63,7 +63,7 @@ TEST_F(OpenWriteStream, RewritingAFileLeavesOnlyTheNewContent)
 
 TEST_F(OpenWriteStream, NothingCanBeReadOrSought)
 {
-    PStream* stream = uioUtilityFileIO::s_openWriteStream(&m_fileSystem, "w.bin", nullptr, 2, 1);
+    PSeekableStream* stream = uioUtilityFileIO::s_openWriteStream(&m_fileSystem, "w.bin", nullptr, 2, 1);
     ASSERT_NE(stream, nullptr);
     EXPECT_STREQ(stream->getPath(), nullptr);
     char buffer[4] = {};

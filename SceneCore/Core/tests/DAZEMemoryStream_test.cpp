@@ -296,3 +296,83 @@ TEST(PMemoryStream, OwnedBufferPassedInIsFreedWithTheStream)
     EXPECT_EQ(stream->getBuffer()[15], 3);
     delete static_cast<PStream*>(stream); // through the base, as stream users do
 }
+
+namespace
+{
+    // An owned stream that records the size of every write.
+    class RecordingWriteStream : public PMemoryStream
+    {
+    public:
+        RecordingWriteStream() : PMemoryStream(uint64_t(0), false) {}
+        bool write(const void* data, uint64_t count) override
+        {
+            writes.push_back(count);
+            return PMemoryStream::write(data, count);
+        }
+        std::vector<uint64_t> writes;
+    };
+
+    std::vector<uint8_t> countedBlock(uint32_t count, uint32_t present)
+    {
+        std::vector<uint8_t> bytes(sizeof(count) + present);
+        std::memcpy(bytes.data(), &count, sizeof(count));
+        for (uint32_t i = 0; i < present; ++i)
+            bytes[sizeof(count) + i] = uint8_t(i * 13);
+        return bytes;
+    }
+}
+
+TEST(PMemoryStream, CopiesACountedBlockInPiecesOf256)
+{
+    std::vector<uint8_t> source = countedBlock(600, 600);
+    source.push_back(0x77); // what follows the block stays in the source
+    PMemoryStream input(source.data(), source.size(), false, true);
+    RecordingWriteStream output;
+    uint64_t copied = 0;
+    EXPECT_TRUE(PMemoryStream::s_copyCountedBlock(&input, &output, &copied));
+    EXPECT_EQ(copied, 604u);
+    EXPECT_EQ(output.writes, (std::vector<uint64_t>{4, 256, 256, 88}));
+    EXPECT_EQ(bytes(output), std::vector<uint8_t>(source.begin(), source.begin() + 604));
+    EXPECT_EQ(input.tell(), 604u);
+
+    // An empty block is just its count.
+    std::vector<uint8_t> empty = countedBlock(0, 0);
+    PMemoryStream emptyInput(empty.data(), empty.size(), false, true);
+    PMemoryStream emptyOutput(0, false);
+    EXPECT_TRUE(PMemoryStream::s_copyCountedBlock(&emptyInput, &emptyOutput, &copied));
+    EXPECT_EQ(copied, 4u);
+}
+
+TEST(PMemoryStream, CountedBlockCopyStopsWhereTheSourceRunsDry)
+{
+    struct Case
+    {
+        std::vector<uint8_t> source;
+        uint64_t copied;
+    };
+    std::vector<uint8_t> truncatedCount = {1, 2};
+    // The count claims far more than the source holds: the copy fails at the first short piece.
+    for (const Case& c : {Case{countedBlock(1000, 300), 260}, Case{countedBlock(0xFFFFFFFFu, 10), 4}, Case{truncatedCount, 0}})
+    {
+        std::vector<uint8_t> source = c.source;
+        PMemoryStream input(source.data(), source.size(), false, true);
+        PMemoryStream output(0, false);
+        uint64_t copied = 99;
+        EXPECT_FALSE(PMemoryStream::s_copyCountedBlock(&input, &output, &copied));
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(output.size(), c.copied);
+    }
+}
+
+TEST(PMemoryStream, CountedBlockCopyFailsWhenTheDestinationRefuses)
+{
+    std::vector<uint8_t> source = countedBlock(10, 10);
+    PMemoryStream input(source.data(), source.size(), false, true);
+    uint8_t small[6] = {};
+    PMemoryStream output(small, sizeof(small), false, false);
+    uint64_t copied = 0;
+    EXPECT_FALSE(PMemoryStream::s_copyCountedBlock(&input, &output, &copied));
+    EXPECT_EQ(copied, 4u);
+    EXPECT_FALSE(PMemoryStream::s_copyCountedBlock(nullptr, &output, &copied));
+    EXPECT_EQ(copied, 0u);
+}

@@ -1,9 +1,14 @@
 #include "SceneCore/Core/PStringHeap2.h"
 
+#include "SceneCore/Core/PMemoryManager.h"
+#include "SceneCore/Core/PMemorySnapshot.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,7 +21,7 @@ namespace
 
 TEST(PStringHeap2, OneByteUsesEightBytesCarvedFromTheEnd)
 {
-    PStringHeap2 heap;
+    PStringHeap2 heap(EBlockSource_SizeClasses);
     char* a = static_cast<char*>(heap.allocate(1, __FILE__, __LINE__));
     char* b = static_cast<char*>(heap.allocate(1, __FILE__, __LINE__));
     ASSERT_NE(a, nullptr);
@@ -34,7 +39,7 @@ TEST(PStringHeap2, NeighboursFreedInEitherOrderCoalesce)
 {
     for (bool firstA : {true, false})
     {
-        PStringHeap2 heap;
+        PStringHeap2 heap(EBlockSource_SizeClasses);
         void* keep = heap.allocate(100, __FILE__, __LINE__);  // keeps the page alive
         void* a = heap.allocate(20, __FILE__, __LINE__);
         void* b = heap.allocate(40, __FILE__, __LINE__);
@@ -51,7 +56,7 @@ TEST(PStringHeap2, NeighboursFreedInEitherOrderCoalesce)
 
 TEST(PStringHeap2, MiddleBlockMergesBothWays)
 {
-    PStringHeap2 heap;
+    PStringHeap2 heap(EBlockSource_SizeClasses);
     void* keep = heap.allocate(8, __FILE__, __LINE__);
     void* a = heap.allocate(12, __FILE__, __LINE__);
     void* b = heap.allocate(16, __FILE__, __LINE__);
@@ -68,7 +73,7 @@ TEST(PStringHeap2, MiddleBlockMergesBothWays)
 
 TEST(PStringHeap2, EmptyPageIsGivenBackAndANewOneTaken)
 {
-    PStringHeap2 heap;
+    PStringHeap2 heap(EBlockSource_SizeClasses);
     void* a = heap.allocate(10, __FILE__, __LINE__);
     void* b = heap.allocate(30, __FILE__, __LINE__);
     EXPECT_EQ(heap.getPageCount(), 1u);
@@ -84,7 +89,7 @@ TEST(PStringHeap2, EmptyPageIsGivenBackAndANewOneTaken)
 
 TEST(PStringHeap2, LargestRequestFillsANewPageExactly)
 {
-    PStringHeap2 heap;
+    PStringHeap2 heap(EBlockSource_SizeClasses);
     void* full = heap.allocate(PStringHeap2::kMaxAllocation, __FILE__, __LINE__);
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(PStringHeap2::kMaxAllocation, 65496u);
@@ -98,7 +103,7 @@ TEST(PStringHeap2, LargestRequestFillsANewPageExactly)
 
 TEST(PStringHeap2, OversizedRequestIsRefused)
 {
-    PStringHeap2 heap;
+    PStringHeap2 heap(EBlockSource_SizeClasses);
     EXPECT_EQ(heap.allocate(65497, __FILE__, __LINE__), nullptr);
     EXPECT_EQ(heap.getPageCount(), 0u);
     heap.free(nullptr);
@@ -106,7 +111,7 @@ TEST(PStringHeap2, OversizedRequestIsRefused)
 
 TEST(PStringHeap2, PagesAreReusedBeforeNewOnesAreTaken)
 {
-    PStringHeap2 heap;
+    PStringHeap2 heap(EBlockSource_SizeClasses);
     std::vector<void*> blocks;
     for (int i = 0; i < 3000; ++i)
         blocks.push_back(heap.allocate(60, __FILE__, __LINE__));  // 64 bytes each: three pages
@@ -127,7 +132,7 @@ TEST(PStringHeap2, PagesAreReusedBeforeNewOnesAreTaken)
 
 TEST(PStringHeap2, ThreadsMayAllocateAndFreeAtOnce)
 {
-    PStringHeap2 heap;
+    PStringHeap2 heap(EBlockSource_SizeClasses);
     auto work = [&heap](int seed) {
         std::vector<char*> mine;
         for (int i = 0; i < 2000; ++i)
@@ -157,7 +162,135 @@ TEST(PStringHeap2, GlobalHeapIsCreatedOnce)
     PStringHeap2* heap = PStringHeap2::s_create();
     EXPECT_EQ(PStringHeap2::s_create(), heap);
     EXPECT_EQ(PStringHeap2::s_get(), heap);
+    EXPECT_EQ(heap->getBlockSource(), PMemoryManager::s_getDefaultBlockSource());
     void* p = PStringHeap2::s_allocate(5, __FILE__, __LINE__);
-    EXPECT_TRUE(heap->ownsPage(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(65535))));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(blockSize(p), 8u);
+    bool paged = heap->getBlockSource() == EBlockSource_SizeClasses;
+    EXPECT_EQ(heap->ownsPage(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(65535))), paged);
     heap->free(p);
 }
+
+TEST(PStringHeap2, PagesAreSystemAllocationsOfTheMemoryManager)
+{
+    PMemoryManager::s_initialize();
+    uint64_t committed = PMemoryManager::getSystemCommittedBytes();
+    uint64_t regions = PMemoryManager::getSystemBlockCount();
+    PStringHeap2 heap(EBlockSource_SizeClasses);
+    void* a = heap.allocate(100, __FILE__, __LINE__);
+    void* b = heap.allocate(PStringHeap2::kMaxAllocation, __FILE__, __LINE__);
+    EXPECT_EQ(PMemoryManager::getSystemCommittedBytes(), committed + 2 * 65536);
+    EXPECT_EQ(PMemoryManager::getSystemBlockCount(), regions + 2);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 4, 0u);
+    heap.free(a);
+    heap.free(b);
+    EXPECT_EQ(PMemoryManager::getSystemCommittedBytes(), committed);
+    EXPECT_EQ(PMemoryManager::getSystemBlockCount(), regions);
+}
+
+TEST(PStringHeap2, DestroyingTheHeapGivesEveryPageBack)
+{
+    PMemoryManager::s_initialize();
+    uint64_t committed = PMemoryManager::getSystemCommittedBytes();
+    {
+        PStringHeap2 heap(EBlockSource_SizeClasses);
+        for (int i = 0; i < 3; ++i)
+            heap.allocate(40000, __FILE__, __LINE__);
+        EXPECT_EQ(heap.getPageCount(), 3u);
+        EXPECT_EQ(heap.getTotalBytes(), 3u * 65536);
+    }
+    EXPECT_EQ(PMemoryManager::getSystemCommittedBytes(), committed);
+}
+
+TEST(PStringHeap2, SystemHeapBlocksKeepTheHeaderWithoutPages)
+{
+    PStringHeap2 heap(EBlockSource_SystemHeap);
+    struct Case
+    {
+        std::size_t size;
+        uint16_t recorded;
+    };
+    const Case cases[] = {{0, 0}, {1, 4}, {5, 8}, {64, 64}, {65496, 65496}};
+    std::vector<void*> blocks;
+    for (const Case& c : cases)
+    {
+        void* p = heap.allocate(c.size, __FILE__, __LINE__);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 4, 0u);
+        EXPECT_EQ(blockSize(p), c.recorded) << c.size;
+        EXPECT_EQ(reinterpret_cast<const uint16_t*>(p)[-1], 0xFFFFu) << "a used block has no next free block";
+        std::memset(p, 'x', c.size);
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(heap.allocate(65497, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(heap.getPageCount(), 0u);
+    heap.free(blocks[0]);
+    heap.freeMany(blocks.data() + 1, static_cast<uint32_t>(blocks.size() - 1));
+    heap.free(nullptr);
+}
+
+TEST(PStringHeap2, StatisticsAreZerosAndTheDumpIsEmpty)
+{
+    PStringHeap2 heap(EBlockSource_SizeClasses);
+    void* p = heap.allocate(10, __FILE__, __LINE__);
+    SStringHeapStats stats;
+    stats.allocatedBytes = 7;
+    stats.pageCount = 9;
+    heap.getStats(stats);
+    EXPECT_EQ(stats.allocatedBytes, 0u);
+    EXPECT_EQ(stats.freeBytes, 0u);
+    EXPECT_EQ(stats.blockCount, 0u);
+    EXPECT_EQ(stats.pageCount, 0u);
+    heap.free(p);
+
+    PStringHeap2::s_create();
+    PMemorySnapshot snapshot;
+    snapshot.findOrInsert("String", "ccString.cpp", 12);
+    EXPECT_EQ(PStringHeap2::collectStats(snapshot), PE_NO_ERROR);
+    EXPECT_EQ(snapshot.getCount(), 0u);
+    heap.waitIdle();
+}
+
+#if defined(__SANITIZE_ADDRESS__) && defined(BRASMOOR_SYSTEM_HEAP_BLOCKS)
+namespace
+{
+    // The sanitizer symbolises its report by default, which takes most of a second. The child
+    // of these death tests is started afresh (the "threadsafe" style) without symbolisation.
+    class SUnsymbolisedDeathTests
+    {
+    public:
+        SUnsymbolisedDeathTests() : m_style(GTEST_FLAG_GET(death_test_style))
+        {
+            const char* options = std::getenv("ASAN_OPTIONS");
+            m_hadOptions = options != nullptr;
+            m_options = options ? options : "";
+            setenv("ASAN_OPTIONS", (m_options + (m_options.empty() ? "" : ":") + "symbolize=0").c_str(), 1);
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
+        }
+        ~SUnsymbolisedDeathTests()
+        {
+            if (m_hadOptions)
+                setenv("ASAN_OPTIONS", m_options.c_str(), 1);
+            else
+                unsetenv("ASAN_OPTIONS");
+            GTEST_FLAG_SET(death_test_style, m_style);
+        }
+
+    private:
+        std::string m_style;
+        std::string m_options;
+        bool m_hadOptions = false;
+    };
+}
+
+TEST(PStringHeap2DeathTest, SanitizerSeesAnOverflowOfAGlobalHeapString)
+{
+    SUnsymbolisedDeathTests unsymbolised;
+    EXPECT_DEATH(
+        {
+            volatile char* text = static_cast<char*>(PStringHeap2::s_allocate(5, __FILE__, __LINE__));
+            text[5] = 0;
+        },
+        "heap-buffer-overflow");
+}
+#endif

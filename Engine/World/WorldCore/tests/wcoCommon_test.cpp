@@ -3,6 +3,7 @@
 #include "Engine/Appli/AppliMain/amaEnvironmentBootConfig.h"
 #include "Engine/World/WorldCore/wcoErrorManager.h"
 #include "Engine/World/WorldCore/wcoLogManager.h"
+#include "Platform/Dialog/pltErrorOutput.h"
 #include "Platform/Dialog/pltMessageBox.h"
 #include "SceneCore/Core/PMemoryManager.h"
 #include "SceneCore/Core/PStringHeap2.h"
@@ -60,7 +61,8 @@ TEST_F(EngineHooks, StringAllocationsComeFromTheStringHeap)
     DAZE::PStringHeap2* heap = DAZE::PStringHeap2::s_get();
     ASSERT_NE(heap, nullptr);
     void* page = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(text) & ~uintptr_t(65535));
-    EXPECT_TRUE(heap->ownsPage(page));
+    // The sanitizer build serves each string from the system allocator, without pages.
+    EXPECT_EQ(heap->ownsPage(page), heap->getBlockSource() == DAZE::EBlockSource_SizeClasses);
     memoryStringFree(text, "Common/CommonCore/ccString", 2);
     memoryStringFree(nullptr, "Common/CommonCore/ccString", 3);
 }
@@ -74,15 +76,20 @@ TEST_F(EngineHooks, SystemAllocationChecksPageSize)
     memorySystemFree(pages, nullptr, 8192, 0);
 }
 
-TEST_F(EngineHooks, ErrorTypesAboveFiveAndMissingLogManagerAreIgnored)
+TEST_F(EngineHooks, ErrorTypesAboveFiveAreIgnoredAndWithoutLogManagerNoBoxIsShown)
 {
     wcoErrorManager::s_instance->setUseMessageBox(true);
     bool enabled = true;
     uint32_t before = Platform::messageBoxRequestCount();
+    uint32_t written = Platform::errorOutputWriteCount();
     EXPECT_EQ(errorMsg(static_cast<ccEErrorType>(6), ccEErrorCategory_Engine, "wcoX.cpp", 1, "f", nullptr, "m", enabled, nullptr), 0u);
+    EXPECT_EQ(Platform::errorOutputWriteCount(), written);
     wcoLogManager::s_destroy();
+    uint32_t kept = wcoLogManager::s_getEarlyReportCount();
     EXPECT_EQ(errorMsg(ccEErrorType_Error, ccEErrorCategory_Engine, "wcoX.cpp", 1, "f", nullptr, "m", enabled, nullptr), 0u);
     EXPECT_EQ(Platform::messageBoxRequestCount(), before);
+    EXPECT_EQ(wcoLogManager::s_getEarlyReportCount(), kept + 1) << "kept for the next log manager";
+    EXPECT_TRUE(enabled);
 }
 
 TEST_F(EngineHooks, WarningsAreNotShown)
@@ -134,7 +141,7 @@ TEST_F(EngineHooks, AssertionsAreSilentWithoutDebuggerBreakAndBoxesOffByDefault)
     errorMsg(ccEErrorType_Assert, ccEErrorCategory_Engine, "wcoX.cpp", 1, "f", nullptr, "m", enabled, nullptr);
     EXPECT_EQ(Platform::messageBoxRequestCount(), before + 1);
     EXPECT_EQ(Platform::lastMessageBoxRequest().title, "Assertion Failed ( Engine )");
-    EXPECT_TRUE(enabled);  // "No" keeps the call site enabled
+    EXPECT_TRUE(enabled); // "No" keeps the call site enabled
 }
 
 struct BoxCase
@@ -146,10 +153,7 @@ struct BoxCase
     ccEDialogResult expectedResult;
 };
 
-void PrintTo(const BoxCase& c, std::ostream* out)
-{
-    *out << "buttons " << c.buttons << " icon " << c.icon << " pressed " << c.pressed;
-}
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << "buttons " << c.buttons << " icon " << c.icon << " pressed " << c.pressed; }
 
 class EditorMessageBoxCases : public EngineHooks, public ::testing::WithParamInterface<BoxCase>
 {
@@ -168,17 +172,16 @@ TEST_P(EditorMessageBoxCases, StyleAndAnswerMapping)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EditorMessageBoxCases,
-    ::testing::Values(BoxCase{ccEMessageBoxButtons_YesNo, ccEMessageBoxIcon_Error, 7, 0x4 | 0x10 | 0x1000, ccEDialogResult_No},
-                      BoxCase{ccEMessageBoxButtons_YesNo, ccEMessageBoxIcon_Error, 6, 0x4 | 0x10 | 0x1000, ccEDialogResult_Yes},
-                      BoxCase{static_cast<ccEMessageBoxButtons>(9), ccEMessageBoxIcon_None, 1, 0x0 | 0x1000, ccEDialogResult_OK},
-                      BoxCase{ccEMessageBoxButtons_OKCancel, ccEMessageBoxIcon_Warning, 2, 0x1 | 0x30 | 0x1000, ccEDialogResult_Cancel},
-                      BoxCase{ccEMessageBoxButtons_AbortRetryIgnore, ccEMessageBoxIcon_Information, 3, 0x2 | 0x40 | 0x1000,
-                              ccEDialogResult_Abort},
-                      BoxCase{ccEMessageBoxButtons_AbortRetryIgnore, static_cast<ccEMessageBoxIcon>(7), 4, 0x2 | 0x1000,
-                              ccEDialogResult_Retry},
-                      BoxCase{ccEMessageBoxButtons_AbortRetryIgnore, ccEMessageBoxIcon_None, 5, 0x2 | 0x1000, ccEDialogResult_Ignore},
-                      BoxCase{ccEMessageBoxButtons_YesNoCancel, ccEMessageBoxIcon_None, 0, 0x3 | 0x1000, ccEDialogResult_OK},
-                      BoxCase{ccEMessageBoxButtons_RetryCancel, ccEMessageBoxIcon_None, 99, 0x5 | 0x1000, ccEDialogResult_OK}));
+    ::testing::Values(
+        BoxCase{ccEMessageBoxButtons_YesNo, ccEMessageBoxIcon_Error, 7, 0x4 | 0x10 | 0x1000, ccEDialogResult_No},
+        BoxCase{ccEMessageBoxButtons_YesNo, ccEMessageBoxIcon_Error, 6, 0x4 | 0x10 | 0x1000, ccEDialogResult_Yes},
+        BoxCase{static_cast<ccEMessageBoxButtons>(9), ccEMessageBoxIcon_None, 1, 0x0 | 0x1000, ccEDialogResult_OK},
+        BoxCase{ccEMessageBoxButtons_OKCancel, ccEMessageBoxIcon_Warning, 2, 0x1 | 0x30 | 0x1000, ccEDialogResult_Cancel},
+        BoxCase{ccEMessageBoxButtons_AbortRetryIgnore, ccEMessageBoxIcon_Information, 3, 0x2 | 0x40 | 0x1000, ccEDialogResult_Abort},
+        BoxCase{ccEMessageBoxButtons_AbortRetryIgnore, static_cast<ccEMessageBoxIcon>(7), 4, 0x2 | 0x1000, ccEDialogResult_Retry},
+        BoxCase{ccEMessageBoxButtons_AbortRetryIgnore, ccEMessageBoxIcon_None, 5, 0x2 | 0x1000, ccEDialogResult_Ignore},
+        BoxCase{ccEMessageBoxButtons_YesNoCancel, ccEMessageBoxIcon_None, 0, 0x3 | 0x1000, ccEDialogResult_OK},
+        BoxCase{ccEMessageBoxButtons_RetryCancel, ccEMessageBoxIcon_None, 99, 0x5 | 0x1000, ccEDialogResult_OK}));
 
 TEST_F(EngineHooks, CommonLibraryMessageBoxReachesThePlatformBox)
 {
@@ -195,7 +198,7 @@ TEST_F(EngineHooks, HeadlessEditorBoxAnswersOk)
 
 TEST_F(EngineHooks, ApplicationTypeAndTagComeFromTheBootConfiguration)
 {
-    EXPECT_EQ(getApplicationType(), ccEApplicationType_Game);  // the game's value before anything is recorded
+    EXPECT_EQ(getApplicationType(), ccEApplicationType_Game); // the game's value before anything is recorded
     Korrin::amaEnvironmentBootConfig::setApplicationType(ccEApplicationType_Tool);
     Korrin::amaEnvironmentBootConfig::setApplicationTag(7);
     EXPECT_EQ(getApplicationType(), ccEApplicationType_Tool);
@@ -212,7 +215,7 @@ TEST_F(EngineHooks, LogVerbosityAndPointerChecks)
     EXPECT_TRUE(shouldPrintLog(ccELogVerbosity_1));
     EXPECT_FALSE(shouldPrintLog(ccELogVerbosity_2));
     wcoLogManager::s_destroy();
-    EXPECT_FALSE(shouldPrintLog(ccELogVerbosity_0));  // no log manager: nothing is printed
+    EXPECT_FALSE(shouldPrintLog(ccELogVerbosity_0)); // no log manager: nothing is printed
 
     EXPECT_FALSE(memoryIsValidAllocatedMemory(nullptr));
     EXPECT_FALSE(memoryIsValidAllocatedMemory(reinterpret_cast<void*>(10)));
