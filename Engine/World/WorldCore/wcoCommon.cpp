@@ -52,7 +52,13 @@ namespace CommonCore
     ccEErrorReturnAction errorMsg(ccEErrorType type, ccEErrorCategory category, const char* file, uint32_t line, const char* function,
                                   const char* expression, const char* message, bool& enabled, bool* secondFlag)
     {
-        if (wcoLogManager::s_instance == nullptr || type > ccEErrorType_Error)
+        if (type > ccEErrorType_Error)
+            return ccEErrorReturnAction_Continue;
+        wcoLogManager* log = wcoLogManager::s_instance;
+        // Before the log manager exists (the library types register during static initialisation) and
+        // after it is gone, warnings and errors are kept for the next one; nothing is shown. Log messages
+        // belong in the engine log file, which this build does not keep.
+        if (log == nullptr && type < ccEErrorType_Warning)
             return ccEErrorReturnAction_Continue;
 
         wcoErrorInfo info;
@@ -69,14 +75,23 @@ namespace CommonCore
         info.setTimePrefix();
         info.setMessage(message);
 
+        if (log == nullptr)
+        {
+            wcoErrorManager::logError(info);
+            return ccEErrorReturnAction_Continue;
+        }
         static constexpr uint32_t kLogLevels[4] = {0, 1, 2, 0};
         if (type <= ccEErrorType_Warning)
         {
-            wcoLogManager::s_instance->writeRecord(kLogLevels[type], info, false);
+            log->writeRecord(kLogLevels[type], info, false);
             return ccEErrorReturnAction_Continue;
         }
+        // Without the error manager an error is still logged, but no box can be shown.
         if (wcoErrorManager::s_instance == nullptr)
+        {
+            wcoErrorManager::logError(info);
             return ccEErrorReturnAction_Continue;
+        }
         return wcoErrorManager::s_instance->handleError(info, &enabled);
     }
 

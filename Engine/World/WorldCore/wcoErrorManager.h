@@ -15,7 +15,7 @@ namespace Korrin
     {
         uint32_t category;
         const char* name;
-        const char* colour;  // '#' and eight hexadecimal digits: alpha, red, green, blue
+        const char* colour; // '#' and eight hexadecimal digits: alpha, red, green, blue
         bool* alwaysShow;
     };
 
@@ -66,6 +66,13 @@ namespace Korrin
     {
     public:
         static constexpr int kContextStackSize = 20;
+        // Capacity of a log text and of a report line (at most 9215 characters and a terminator).
+        static constexpr uint32_t kLogTextSize = 9216;
+        static constexpr uint32_t kReportLineSize = 9216;
+        // The first line of the error report, written once per process before its first line.
+        static constexpr const char* kReportHeader = "FRAME;LEVEL;CATEGORY;FILE;LINE;FUNCTION;MESSAGE;CONTEXT";
+        // The level column while no session manager exists to name the reporting thread's level.
+        static constexpr const char* kLevelNameUnavailable = "UNABLE TO GET";
 
         static wcoErrorManager* s_instance;
 
@@ -84,11 +91,38 @@ namespace Korrin
         bool getUseDebuggerBreak() const { return m_useDebuggerBreak; }
         int32_t getOpenMessageBoxCount() const { return m_openMessageBoxCount.load(); }
 
-        // The category entry for a source file and a category value; never null.
+        // The category entry for a source file and a category value; never null. Its alwaysShow flag
+        // forces the message box for that category in a tool (application type 0).
         const wcoErrorCategoryInfo* findCategoryInfo(const char* file, uint32_t category) const;
+        // The same entry taken from the fixed catalogue, for a record made while no manager exists; its
+        // alwaysShow is null.
+        static const wcoErrorCategoryInfo* s_findDefaultCategoryInfo(const char* file, uint32_t category);
 
-        // Reports a message of type 4 or 5 and may show the modal error box; always 0 (continue).
+        // Reports a message of type 4 or 5: logs it, then may show the modal error box. The box is
+        // considered only while the caller's flag is set and errors are enabled (assertions only with
+        // debugger breaks on). In the game (application type other than 0) it shows while message boxes
+        // are on; in a tool also when the record's force flag or its category's alwaysShow is set. Its
+        // question is Yes/No, or Abort/Retry/Ignore when the environment asks for three buttons: Yes and
+        // Ignore clear the caller's flag, Abort ends the process with exit code 1. Always 0 (continue).
         ccEErrorReturnAction handleError(wcoErrorInfo& info, bool* showAgain);
+
+        // Logs a record of type 3, 4 or 5: its log text goes to the log manager's error writer whatever
+        // the verbosity; with a verbosity above 0 also to the engine log and, as a report line, to the
+        // error report (the header first, once per process). Without a log manager the text is kept for
+        // it. Needs no error manager.
+        static void logError(const wcoErrorInfo& info);
+        // The log text: "%s\n%s(%d) [CATEGORY%d: %s] : " (time prefix, file, line, category value and
+        // name), the kind word and "in function %s()", the expression, the log tag and the message, and
+        // the calling thread's contexts, innermost first. Cut to the capacity.
+        static void makeLogText(const wcoErrorInfo& info, const char* timePrefix, char* buffer, uint32_t capacity);
+        // The report line "\n%i;%s;%s;%s;%i;%s;\"%s\";" (frame, level, category name, file, line,
+        // function, message) followed by the calling thread's contexts in double quotes, innermost first
+        // and separated by '|', or "NO DATA" without one. In the message and the contexts ';' and a
+        // carriage return become blanks and a line feed '|'. Cut to the capacity.
+        static void makeReportLine(const wcoErrorInfo& info, uint32_t frame, const char* levelName, char* buffer, uint32_t capacity);
+        // "Warning", "Assertion Failed" or "ERROR", and "[WARNING] ", "[ASSERT] " or "[ERROR] ".
+        static const char* s_getKindWord(CommonCore::ccEErrorType type);
+        static const char* s_getLogTag(CommonCore::ccEErrorType type);
 
         // The calling thread's context stack.
         void pushContext(const wcoErrorContext& context);
@@ -100,6 +134,7 @@ namespace Korrin
 
     private:
         wcoErrorManager();
+        bool shouldShowMessageBox(const wcoErrorInfo& info) const;
         void showMessageBox(wcoErrorInfo& info, bool* showAgain);
 
         bool m_useNotification = true;

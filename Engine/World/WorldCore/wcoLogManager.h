@@ -1,5 +1,6 @@
-// The engine's log sink and the keeper of the log clock from which every log line's
-// time prefix is made.
+// The engine's log sink and the keeper of the log clock from which every log line's time prefix is
+// made. Warnings and errors reach the error output; reports made while no log manager exists are
+// kept and written when one starts.
 #pragma once
 
 #include "Engine/World/WorldCore/wcoExport.h"
@@ -13,8 +14,13 @@ namespace Korrin
     class KORRIN_API wcoLogManager
     {
     public:
+        // Bytes of log text kept for a log manager that does not exist yet. A report that does not fit
+        // any more is written to the error output at once instead.
+        static constexpr uint32_t kEarlyReportCapacity = 64 * 1024;
+
         static wcoLogManager* s_instance;
 
+        // Creates the manager and writes the reports kept until then (each after a time prefix).
         static void s_create();
         static void s_destroy();
 
@@ -27,8 +33,16 @@ namespace Korrin
         // The clock step alone: the previous time takes the current one, the current time becomes now.
         void advanceTime();
 
-        // Log records are accepted and discarded by this engine.
+        // The record writer of errorMsg's types 0 to 3. A warning (type 3) is logged as the error
+        // manager logs its errors; log messages (types 0 to 2) belong in the engine log file, which
+        // this build does not keep.
         void writeRecord(uint32_t verbosity, const wcoErrorInfo& info, bool extra);
+        // The error writer: the log text of every warning, assertion and error. This build keeps no log
+        // file, so the text goes to the error output (standard error).
+        void writeError(const char* text);
+        // A text for a log channel (0 the engine log, 3 the error report). No channel file is open in
+        // this build: the text is not stored.
+        void writeText(const char* text, uint32_t channel);
 
         // Messages of a verbosity are printed while the manager's verbosity reaches it (0 NONE,
         // 1 NORMAL, 2 VERBOSE; 0 at construction).
@@ -39,8 +53,17 @@ namespace Korrin
         uint32_t getFrameNumber() const { return m_frameNumber; }
         void setFrameNumber(uint32_t frame) { m_frameNumber = frame; }
 
+        // Keeps the log text of a report made while no log manager exists (the text starts with the
+        // line break that follows the time prefix, which is added when it is written). Texts still kept
+        // when the process exits are written to the error output then.
+        static void s_keepEarlyReport(const char* text);
+        // Reports kept and not written yet.
+        static uint32_t s_getEarlyReportCount();
+
     private:
         wcoLogManager();
+        // Writes the kept reports through the error writer and forgets them.
+        void writeEarlyReports();
 
         uint32_t m_verbosity = 0;
         double m_startTime = 0.0;
