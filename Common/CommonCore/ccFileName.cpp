@@ -2,6 +2,7 @@
 // used by the library readers, and the extension change.
 #include "Common/CommonCore/ccFileName.h"
 
+#include "Common/CommonCore/ccLibValues.h"
 #include "Common/CommonCore/ccStringUtil.h"
 
 #include <cstdint>
@@ -79,4 +80,6 @@ namespace CommonCore
         }
         return true;
     }
+
+    ccFileNameRef::ccFileNameRef(const ccLibFileName& name) : m_text(name.c_str()) {}
 }

@@ -9,6 +9,8 @@
 
 namespace CommonCore
 {
+    struct ccLibFileName;
+
     // Data files are found by bare, lower-case names. The object is exactly one ccString.
     class CC_API ccFileName
     {
@@ -75,6 +77,8 @@ namespace CommonCore
         ccFileNameRef(const ccFileName& name) : m_text(name.c_str()) {}
         ccFileNameRef(const ccString& text) : m_text(text.c_str()) {}
         ccFileNameRef(const char* text) : m_text(text) {}
+        // Takes the library value's text pointer (possibly null).
+        ccFileNameRef(const ccLibFileName& name);
 
         const char* c_str() const { return m_text; }
         operator const char*() const { return m_text; }

@@ -110,15 +110,16 @@ namespace CommonCore
         float t = (s - k) / acrossLength;
         if (t > segmentLength)
             return false;
+        // The line also leaves the cylinder behind the start: the start lies outside it and the
+        // segment moves away, so nothing ahead can be hit. A start inside the cylinder (entry
+        // behind, exit ahead) goes on and may report its entry point behind the start.
+        if ((s + k) / acrossLength < 0.0f)
+            return false;
 
         Vector4 point = rayStart + d * t;
         float a = dot3(u, point - capsuleStart);
         if (a >= 0.0f && a <= axisLength)
         {
-            // The side entered behind the start: from there on the line stays inside the capsule
-            // until it leaves it for good, so the segment starts inside it or has already left it.
-            if (t < 0.0f)
-                return false;
             writeHit(t, point, normalize3((point - capsuleStart) - u * a), out_hitDist, out_hitPoint, out_hitNormal);
             return true;
         }

@@ -25,7 +25,9 @@ namespace CommonCore
 
     // The capsule's axis runs from capsuleStart to capsuleEnd. When the segment points against the
     // axis the two ends are exchanged in the caller's storage (the capsule is the same shape). A
-    // segment that starts inside the capsule finds no hit.
+    // segment that starts inside the cylinder may report the point where its line entered the
+    // side, behind the start (a negative distance); one that starts outside never reports a hit
+    // behind its start.
     CC_API bool rayCastCapsule(const Vectormath::Aos::Vector4& rayStart, const Vectormath::Aos::Vector4& rayEnd,
                                Vectormath::Aos::Vector4& capsuleStart, Vectormath::Aos::Vector4& capsuleEnd, float capsuleRadius,
                                float* out_hitDist, Vectormath::Aos::Vector4* out_hitPoint, Vectormath::Aos::Vector4* out_hitNormal);

@@ -205,17 +205,11 @@ namespace CommonCore
             }
             {
                 // Angles: spring across the signed shortest difference; current is not wrapped,
-                // so it may leave (-pi, pi] while the target stays inside.
+                // so it may leave (-pi, pi] while the target stays inside. Near the target the
+                // value rests where it is, velocity kept.
                 const float difference = ccSmoothing::wrapAngle(target - current);
-                if (std::fabs(difference) < (kind == s_kindAngle ? s_angleTolerance : s_valueTolerance))
-                {
-                    // Settle on the target itself: without this the value would stop a hair
-                    // (or a whole turn) away from it, never report settled and keep a stale
-                    // velocity for the next motion.
-                    current = target;
-                    velocity = 0.0f;
+                if (isNearTarget())
                     return;
-                }
                 current += ccSmoothing::smoothDamp(0.0f, difference, smoothTime, velocity, dt);
             }
             return;
@@ -246,7 +240,8 @@ namespace CommonCore
         {
             // Wind up away from the target and come back to start heading toward it. Before the
             // motion begins (and so for an empty wind-up) the goal holds at start: the curve is
-            // defined only from motionStart on.
+            // defined only from motionStart on, and a time before it has no point on the segment,
+            // whose evaluation would then answer 0 and drag the value toward zero.
             if (small || !(t > t0))
                 goal = start;
             else

@@ -557,7 +557,7 @@ namespace CommonCore
             while (*end != 0 && *end != delimiter)
                 ++end;
             tokenEnd = end;
-            return *end != 0 ? end + 1 : nullptr;
+            return *end != 0 ? end + 1 : end;
         }
 
         // Compares the rest of two texts byte by byte, bytes as signed values and the end of a text

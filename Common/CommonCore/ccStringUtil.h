@@ -208,7 +208,8 @@ namespace CommonCore
         // where it starts; null (out cleared) when the text holds no delimiter.
         static const char* readAfterDelimiter(const char* text, ccString& out, char delimiter);
         // Token = the characters up to the delimiter or the end. Returns the position after the
-        // delimiter, or null when the token ran to the end of the text.
+        // delimiter, or the end (the terminator) when the token ran to the end of the text; the
+        // token ran to the end exactly when *tokenEnd is 0. A null text gives an empty token and null.
         static const char* nextToken(const char* text, char delimiter, const char*& tokenBegin, const char*& tokenEnd);
         static const char16_t* nextToken(const char16_t* text, char16_t delimiter, const char16_t*& tokenBegin, const char16_t*& tokenEnd);
         // Appends every field to a vector of ccString (ccUniString); consecutive delimiters give empty

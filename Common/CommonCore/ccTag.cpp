@@ -2,6 +2,7 @@
 #include "Common/CommonCore/ccTag.h"
 
 #include "Common/CommonCore/ccCRC.h"
+#include "Common/CommonCore/ccLibValues.h"
 #include "Common/CommonCore/ccStringUtil.h"
 
 #include <cstdarg>
@@ -119,6 +120,13 @@ namespace CommonCore
     {
         return m_crc == tag.getCRC() && ccStringUtil::isEqual(m_text, tag.c_str());
     }
+
+    // The library tag has the reference's two fields in the same order.
+    static_assert(sizeof(ccLibTag) == sizeof(ccTagReference), "text pointer, then crc");
+
+    ccTagReference::ccTagReference(const ccLibTag& tag) : m_text(tag.m_text), m_crc(tag.m_crc) {}
+
+    bool ccTagReference::operator==(const ccLibTag& tag) const { return m_crc == tag.m_crc && ccStringUtil::isEqual(m_text, tag.m_text); }
 
     ccTagBase<ccString> ccTagReference::toTag() const { return ccTagBase<ccString>(m_text, m_crc); }
 }

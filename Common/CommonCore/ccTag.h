@@ -10,6 +10,8 @@
 
 namespace CommonCore
 {
+    struct ccLibTag;
+
     // S is ccString, ccBufferedString<32> or ccBufferedString<64>. The crc is computeCRC32 of the
     // text's characters (terminator excluded), 0 for an empty or null text, unless a caller gave one.
     template <typename S>
@@ -65,6 +67,8 @@ namespace CommonCore
         ccTagReference(const char* text);
         // Takes the tag's text pointer (possibly null) and its crc: no hashing.
         ccTagReference(const ccTagBase<ccString>& tag) : m_text(tag.c_str()), m_crc(tag.getCRC()) {}
+        // Copies the library tag's text pointer and crc: no hashing.
+        ccTagReference(const ccLibTag& tag);
         ccTagReference(const ccTagReference&) = default;
         ccTagReference& operator=(const ccTagReference&) = default;
 
@@ -73,6 +77,8 @@ namespace CommonCore
         bool operator!=(const ccTagReference& other) const { return !(*this == other); }
         bool operator==(const ccTagBase<ccString>& tag) const;
         bool operator!=(const ccTagBase<ccString>& tag) const { return !(*this == tag); }
+        bool operator==(const ccLibTag& tag) const;
+        bool operator!=(const ccLibTag& tag) const { return !(*this == tag); }
 
         // A new tag holding a copy of the text and the same crc.
         ccTagBase<ccString> toTag() const;

@@ -4,8 +4,14 @@
 
 #include "Common/CommonCore/ccCommon.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace CommonCore
 {
@@ -15,6 +21,378 @@ namespace CommonCore
 
         // Formatting keeps at most this many units, terminator included.
         constexpr uint32_t kFormatBufferSize = 1024;
+
+        // The formatted text: at most kFormatBufferSize - 1 units; what does not fit is cut.
+        struct WideFormatBuffer
+        {
+            char16_t units[kFormatBufferSize];
+            uint32_t count = 0;
+
+            bool full() const { return count >= kFormatBufferSize - 1; }
+            void put(char16_t unit)
+            {
+                if (!full())
+                    units[count++] = unit;
+            }
+            void repeat(char16_t unit, uint32_t times)
+            {
+                for (; times > 0 && !full(); --times)
+                    put(unit);
+            }
+        };
+
+        // A precision beyond this value changes no kept unit (every digit a double or long double
+        // has lies before it; past it come only zeros, beyond the kept text), so it is capped
+        // there and the work of one placeholder stays bounded whatever the format says. Widths
+        // cost only the units that are kept; they are read up to the C library's limit.
+        constexpr int64_t kPrecisionLimit = 16500;
+        constexpr int64_t kWidthLimit = INT32_MAX;
+
+        bool isDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }
+
+        // Reads a run of decimal digits, capped at limit.
+        int64_t readField(const char16_t*& p, int64_t limit)
+        {
+            int64_t value = 0;
+            for (; isDigit(*p); ++p)
+                value = std::min<int64_t>(value * 10 + (*p - u'0'), limit);
+            return value;
+        }
+
+        enum class Length
+        {
+            None,
+            Char,       // hh
+            Short,      // h
+            Long,       // l, and w of texts and characters
+            LongLong,   // ll
+            Max,        // j
+            Size,       // z
+            Difference, // t
+            LongDouble, // L
+        };
+
+        // A text in its field: cut to precision units when one is given (-1: none), padded with
+        // blanks to width on the left, or on the right when leftAlign. 8-bit text is widened byte
+        // by byte.
+        template <typename Char>
+        void putText(WideFormatBuffer& out, const Char* text, bool leftAlign, int64_t width, int64_t precision)
+        {
+            if (text == nullptr)
+            {
+                putText(out, u"(null)", leftAlign, width, precision);
+                return;
+            }
+            int64_t length = 0;
+            while (text[length] != 0 && (precision < 0 || length < precision))
+                ++length;
+            const uint32_t padding = length < width ? static_cast<uint32_t>(std::min<int64_t>(width - length, kFormatBufferSize)) : 0u;
+            if (!leftAlign)
+                out.repeat(u' ', padding);
+            for (int64_t i = 0; i < length && !out.full(); ++i)
+                out.put(static_cast<char16_t>(static_cast<std::make_unsigned_t<Char>>(text[i])));
+            if (leftAlign)
+                out.repeat(u' ', padding);
+        }
+
+        // The flags of a placeholder.
+        struct Flags
+        {
+            bool leftAlign = false; // '-'
+            bool zeroPad = false;   // '0'
+            char passed[4] = {};    // '+', ' ' and '#', handed on to the C library
+        };
+
+        // One numeric conversion: the C library prints the body ("%", the passed flags, ".*" when a
+        // precision is given, then the length and conversion, for example "lld"), and the field
+        // is padded here: blanks after it when left-aligned, zeros after its sign and "0x" prefix
+        // when zero-padded (canZeroPad: no integer precision, a finite value), blanks before it
+        // otherwise. The C library's format is assembled from the checked characters of the
+        // placeholder only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+        template <typename Value>
+        void putNumber(WideFormatBuffer& out, const Flags& flags, int64_t width, int64_t precision, bool canZeroPad, const char* conversion,
+                       Value value)
+        {
+            char spec[16];
+            std::snprintf(spec, sizeof(spec), "%%%s%s%s", flags.passed, precision < 0 ? "" : ".*", conversion);
+            char narrow[kFormatBufferSize];
+            int written = precision < 0 ? std::snprintf(narrow, sizeof(narrow), spec, value)
+                                        : std::snprintf(narrow, sizeof(narrow), spec, static_cast<int>(precision), value);
+            if (written < 0)
+                return;
+            const int64_t length = written;
+            const size_t stored = std::min(static_cast<size_t>(written), sizeof(narrow) - 1);
+            const uint32_t padding = width > length ? static_cast<uint32_t>(std::min<int64_t>(width - length, kFormatBufferSize)) : 0u;
+
+            size_t prefix = 0;
+            const bool zeroPad = flags.zeroPad && !flags.leftAlign && canZeroPad;
+            if (zeroPad)
+            {
+                if (stored > 0 && (narrow[0] == '-' || narrow[0] == '+' || narrow[0] == ' '))
+                    prefix = 1;
+                if (stored >= prefix + 2 && narrow[prefix] == '0' && (narrow[prefix + 1] == 'x' || narrow[prefix + 1] == 'X'))
+                    prefix += 2;
+            }
+            auto putBody = [&](size_t from, size_t to)
+            {
+                for (size_t i = from; i < to && !out.full(); ++i)
+                    out.put(static_cast<char16_t>(static_cast<unsigned char>(narrow[i])));
+            };
+            if (flags.leftAlign)
+            {
+                putBody(0, stored);
+                out.repeat(u' ', padding);
+            }
+            else if (zeroPad)
+            {
+                putBody(0, prefix);
+                out.repeat(u'0', padding);
+                putBody(prefix, stored);
+            }
+            else
+            {
+                out.repeat(u' ', padding);
+                putBody(0, stored);
+            }
+        }
+#pragma GCC diagnostic pop
+
+        // The 16-bit printf of the system. Every argument is taken here, in placeholder order.
+        void formatWide(WideFormatBuffer& out, const char16_t* format, va_list args)
+        {
+            if (format == nullptr)
+                return;
+            const char16_t* p = format;
+            while (*p != 0 && !out.full())
+            {
+                if (*p != u'%')
+                {
+                    out.put(*p++);
+                    continue;
+                }
+                const char16_t* placeholder = p++;
+
+                // Flags; each passed one is kept once, so the C library's format stays short.
+                Flags flags;
+                uint32_t passedCount = 0;
+                for (; *p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0'; ++p)
+                {
+                    const char flag = static_cast<char>(*p);
+                    if (flag == '-')
+                        flags.leftAlign = true;
+                    else if (flag == '0')
+                        flags.zeroPad = true;
+                    else if (std::memchr(flags.passed, flag, passedCount) == nullptr)
+                        flags.passed[passedCount++] = flag;
+                }
+
+                int64_t width = 0;
+                if (*p == u'*')
+                {
+                    int64_t given = va_arg(args, int);
+                    if (given < 0)
+                    {
+                        // A negative width argument is the '-' flag and its absolute value.
+                        flags.leftAlign = true;
+                        given = -given;
+                    }
+                    width = given;
+                    ++p;
+                }
+                else
+                    width = readField(p, kWidthLimit);
+
+                int64_t precision = -1;
+                if (*p == u'.')
+                {
+                    ++p;
+                    if (*p == u'*')
+                    {
+                        int given = va_arg(args, int);
+                        precision = given < 0 ? -1 : std::min<int64_t>(given, kPrecisionLimit);
+                        ++p;
+                    }
+                    else
+                        precision = readField(p, kPrecisionLimit);
+                }
+
+                Length length = Length::None;
+                bool narrow = false; // h or hh: an 8-bit text or character
+                if (*p == u'h')
+                {
+                    ++p;
+                    length = Length::Short;
+                    narrow = true;
+                    if (*p == u'h')
+                    {
+                        ++p;
+                        length = Length::Char;
+                    }
+                }
+                else if (*p == u'l')
+                {
+                    ++p;
+                    length = Length::Long;
+                    if (*p == u'l')
+                    {
+                        ++p;
+                        length = Length::LongLong;
+                    }
+                }
+                else if (*p == u'w')
+                {
+                    ++p;
+                    length = Length::Long;
+                }
+                else if (*p == u'j' || *p == u'z' || *p == u't' || *p == u'L')
+                {
+                    length = *p == u'j' ? Length::Max : *p == u'z' ? Length::Size : *p == u't' ? Length::Difference : Length::LongDouble;
+                    ++p;
+                }
+
+                switch (*p)
+                {
+                case u'%':
+                    out.put(u'%');
+                    break;
+
+                case u'd':
+                case u'i':
+                {
+                    long long value = 0;
+                    switch (length)
+                    {
+                    case Length::Char:
+                        value = static_cast<signed char>(va_arg(args, int));
+                        break;
+                    case Length::Short:
+                        value = static_cast<short>(va_arg(args, int));
+                        break;
+                    case Length::Long:
+                        value = va_arg(args, long);
+                        break;
+                    case Length::Max:
+                        value = static_cast<long long>(va_arg(args, intmax_t));
+                        break;
+                    case Length::Size:
+                    case Length::Difference:
+                        value = static_cast<long long>(va_arg(args, ptrdiff_t));
+                        break;
+                    case Length::LongLong:
+                    case Length::LongDouble:
+                        value = va_arg(args, long long);
+                        break;
+                    case Length::None:
+                        value = va_arg(args, int);
+                        break;
+                    }
+                    putNumber(out, flags, width, precision, precision < 0, "lld", value);
+                    break;
+                }
+
+                case u'u':
+                case u'o':
+                case u'x':
+                case u'X':
+                {
+                    unsigned long long value = 0;
+                    switch (length)
+                    {
+                    case Length::Char:
+                        value = static_cast<unsigned char>(va_arg(args, unsigned int));
+                        break;
+                    case Length::Short:
+                        value = static_cast<unsigned short>(va_arg(args, unsigned int));
+                        break;
+                    case Length::Long:
+                        value = va_arg(args, unsigned long);
+                        break;
+                    case Length::Max:
+                        value = static_cast<unsigned long long>(va_arg(args, uintmax_t));
+                        break;
+                    case Length::Size:
+                    case Length::Difference:
+                        value = static_cast<unsigned long long>(va_arg(args, size_t));
+                        break;
+                    case Length::LongLong:
+                    case Length::LongDouble:
+                        value = va_arg(args, unsigned long long);
+                        break;
+                    case Length::None:
+                        value = va_arg(args, unsigned int);
+                        break;
+                    }
+                    const char* conversion = *p == u'u' ? "llu" : *p == u'o' ? "llo" : *p == u'x' ? "llx" : "llX";
+                    putNumber(out, flags, width, precision, precision < 0, conversion, value);
+                    break;
+                }
+
+                case u'f':
+                case u'F':
+                case u'e':
+                case u'E':
+                case u'g':
+                case u'G':
+                case u'a':
+                case u'A':
+                {
+                    const char letter = static_cast<char>(*p);
+                    if (length == Length::LongDouble)
+                    {
+                        const long double value = va_arg(args, long double);
+                        const char conversion[3] = {'L', letter, 0};
+                        putNumber(out, flags, width, precision, std::isfinite(value), conversion, value);
+                    }
+                    else
+                    {
+                        const double value = va_arg(args, double);
+                        const char conversion[2] = {letter, 0};
+                        putNumber(out, flags, width, precision, std::isfinite(value), conversion, value);
+                    }
+                    break;
+                }
+
+                case u'p':
+                    putNumber(out, flags, width, precision, false, "p", va_arg(args, void*));
+                    break;
+
+                case u'c':
+                case u'C':
+                {
+                    // %c is a 16-bit unit, %hc and %C an 8-bit character (widened).
+                    const int given = va_arg(args, int);
+                    const char16_t unit =
+                        narrow || *p == u'C' ? static_cast<char16_t>(static_cast<unsigned char>(given)) : static_cast<char16_t>(given);
+                    const uint32_t padding = width > 1 ? static_cast<uint32_t>(width - 1) : 0u;
+                    if (!flags.leftAlign)
+                        out.repeat(u' ', padding);
+                    out.put(unit);
+                    if (flags.leftAlign)
+                        out.repeat(u' ', padding);
+                    break;
+                }
+
+                case u's':
+                case u'S':
+                    // %s is a 16-bit text, %hs and %S an 8-bit one.
+                    if (narrow || *p == u'S')
+                        putText(out, va_arg(args, const char*), flags.leftAlign, width, precision);
+                    else
+                        putText(out, va_arg(args, const char16_t*), flags.leftAlign, width, precision);
+                    break;
+
+                default:
+                    // Not a placeholder of this printer (or the format ended inside one): its
+                    // text is kept as it stands and no argument is taken.
+                    while (placeholder != p && !out.full())
+                        out.put(*placeholder++);
+                    continue;
+                }
+                ++p;
+            }
+        }
 
         bool isWithin(const char16_t* pointer, const char16_t* storage, uint32_t units)
         {
@@ -37,17 +415,15 @@ namespace CommonCore
             memoryFree(buffer, kSourceFile, __LINE__);
     }
 
-    ccUniString::ccUniString(const char16_t* text, uint32_t count) : m_buffer(nullptr), m_length(0), m_capacity(0)
-    {
-        assign(text, count);
-    }
+    ccUniString::ccUniString(const char16_t* text, uint32_t count) : m_buffer(nullptr), m_length(0), m_capacity(0) { assign(text, count); }
 
     ccUniString::ccUniString(const ccUniString& other) : m_buffer(nullptr), m_length(0), m_capacity(0)
     {
         assign(other.m_buffer, other.len());
     }
 
-    ccUniString::ccUniString(ccUniString&& other) noexcept : m_buffer(other.m_buffer), m_length(other.m_length), m_capacity(other.m_capacity)
+    ccUniString::ccUniString(ccUniString&& other) noexcept
+        : m_buffer(other.m_buffer), m_length(other.m_length), m_capacity(other.m_capacity)
     {
         other.m_buffer = nullptr;
         other.m_length = 0;
@@ -159,7 +535,7 @@ namespace CommonCore
         m_buffer[n] = 0;
     }
 
-    void ccUniString::format(const char* formatText, ...)
+    void ccUniString::format(const char16_t* formatText, ...)
     {
         va_list args;
         va_start(args, formatText);
@@ -167,24 +543,20 @@ namespace CommonCore
         va_end(args);
     }
 
-    void ccUniString::formatV(const char* formatText, va_list args)
+    void ccUniString::formatV(const char16_t* formatText, va_list args)
     {
-        // There is no 16-bit printf: the text is printed narrow, then each byte is widened.
-        char narrow[kFormatBufferSize];
-        int written = std::vsnprintf(narrow, sizeof(narrow), formatText != nullptr ? formatText : "", args);
-        if (written < 0)
-            narrow[0] = 0;
-        narrow[kFormatBufferSize - 1] = 0;
-        uint32_t count = static_cast<uint32_t>(std::strlen(narrow));
-        char16_t* fresh = allocateUnits(count + 1);
+        // An argument may point into this string's own buffer: the text is finished in the stack
+        // buffer before the old buffer goes.
+        WideFormatBuffer out;
+        formatWide(out, formatText, args);
+        char16_t* fresh = allocateUnits(out.count + 1);
         if (fresh == nullptr)
             return;
-        for (uint32_t i = 0; i < count; ++i)
-            fresh[i] = static_cast<char16_t>(static_cast<unsigned char>(narrow[i]));
-        fresh[count] = 0;
+        std::memcpy(fresh, out.units, out.count * sizeof(char16_t));
+        fresh[out.count] = 0;
         freeUnits(m_buffer);
         m_buffer = fresh;
-        m_length = count + 1;
-        m_capacity = count + 1;
+        m_length = out.count + 1;
+        m_capacity = out.count + 1;
     }
 }

@@ -33,10 +33,17 @@ namespace CommonCore
         // Frees the buffer; the string becomes empty.
         void destroy();
 
-        // printf-style formatting of a narrow format; each resulting byte becomes one unit
-        // (byte values 0-255 map to the same code points). At most 1023 units are kept.
-        void format(const char* formatText, ...) __attribute__((format(printf, 2, 3)));
-        void formatV(const char* formatText, va_list args) __attribute__((format(printf, 2, 0)));
+        // printf-style formatting of a 16-bit format with the wide printer's conventions of the
+        // system: %s, %ls and %ws take a 16-bit text, %hs and %S an 8-bit text (each byte widened
+        // to the code point of the same value); %c, %lc and %wc take a 16-bit unit, %hc and %C an
+        // 8-bit character; the numeric conversions (d i u o x X f F e E g G a A p) and their flags,
+        // widths, precisions ('*' included) and length modifiers (hh h l ll j z t L) are the C
+        // library's; "%%" is a percent sign. A placeholder that is none of these (%n included) is
+        // copied as text (only its '*' fields take arguments). A null text argument prints "(null)". The text is
+        // built in a 1024-unit buffer, so at most 1023 units are kept, and then stored in a new
+        // buffer of exactly its length + 1. A null format gives an empty text.
+        void format(const char16_t* formatText, ...);
+        void formatV(const char16_t* formatText, va_list args);
 
         const char16_t* c_str() const { return m_buffer; }
         char16_t* getBuffer() { return m_buffer; }

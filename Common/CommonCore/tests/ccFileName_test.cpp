@@ -1,6 +1,7 @@
 // Tests of ccFileName and ccFileNameRef: lower-casing up to the first separator, the formatting
 // checks, the ccString equality rules (null only equals null), order, copies and moves.
 #include "Common/CommonCore/ccFileName.h"
+#include "Common/CommonCore/ccLibValues.h"
 #include "Common/CommonCore/tests/ccTestHost.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,20 @@ TEST_F(FileNameTest, ReferencesKeepThePointer)
     const char* converted = copy;
     EXPECT_EQ(converted, fromC.c_str());
     EXPECT_EQ(sizeof(ccFileNameRef), sizeof(const char*));
+}
+
+TEST_F(FileNameTest, ReferenceFromALibraryFileNameKeepsItsPointer)
+{
+    char text[] = "hero_body.pgz";
+    ccLibFileName stored;
+    stored.m_text = text;
+    ccFileNameRef reference(stored);
+    EXPECT_EQ(reference.c_str(), text);
+    const char* converted = reference;
+    EXPECT_EQ(converted, text);
+
+    ccFileNameRef none{ccLibFileName{}};
+    EXPECT_EQ(none.c_str(), nullptr);
 }
 
 TEST_F(FileNameTest, ChangeExtensionActsOnTheText)

@@ -244,17 +244,63 @@ TEST(ccRayCast, CapsuleObliqueCasts)
     }
 }
 
-// Entering the side of the cylinder behind the segment's start is not a hit: the capsule is
-// either behind the segment or around its start.
-TEST(ccRayCast, CapsuleNeverReportsAHitBehindTheStart)
+// A segment that starts inside the cylinder reports the point where its line entered the side,
+// behind the start: the distance is negative.
+TEST(ccRayCast, CapsuleStartInsideTheCylinderReportsTheSideEntryBehindIt)
 {
-    // Moving away from the capsule.
-    EXPECT_FALSE(castCapsule(P(5, 0, 1), P(10, 0, 1), P(0, 0, 0), P(0, 0, 2), 1.0f).hit);
-    // Starting inside the capsule's cylinder.
-    EXPECT_FALSE(castCapsule(P(0, 0, 1), P(10, 0, 1), P(0, 0, 0), P(0, 0, 2), 1.0f).hit);
-    EXPECT_FALSE(castCapsule(P(0.2f, 0, 1), P(10, 0, 3), P(0, 0, 0), P(0, 0, 2), 1.0f).hit);
-    // Starting inside an end sphere.
+    struct Case
+    {
+        const char* what;
+        Vector4 start, end;
+        float dist;
+        float px, py, pz;
+        float nx, ny, nz;
+    };
+    const float slant = std::sqrt(101.0f); // length of the segment (0, 0, 1) .. (10, 0, 2)
+    const Case cases[] = {
+        {"on the axis", P(0, 0, 1), P(10, 0, 1), -1.0f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f},
+        {"off the axis", P(0.5f, 0, 1), P(10, 0, 1), -1.5f, -1.0f, 0.0f, 1.0f, -1.0f, 0.0f, 0.0f},
+        {"rising", P(0, 0, 1), P(10, 0, 2), -slant / 10.0f, -1.0f, 0.0f, 0.9f, -1.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Hit h = castCapsule(c.start, c.end, P(0, 0, 0), P(0, 0, 2), 1.0f);
+        ASSERT_TRUE(h.hit);
+        EXPECT_NEAR(h.dist, c.dist, 1e-5f);
+        expectVectorNear(h.point, c.px, c.py, c.pz);
+        expectVectorNear(h.normal, c.nx, c.ny, c.nz);
+    }
+
+    // Inside the cylinder but with the entry point beyond an end: the cap sphere there is tested,
+    // and a start inside that sphere finds no hit.
     EXPECT_FALSE(castCapsule(P(0, 0, 2.5f), P(10, 0, 3), P(0, 0, 0), P(0, 0, 2), 1.0f).hit);
+    EXPECT_FALSE(castCapsule(P(0, 0, -0.5f), P(10, 0, -1), P(0, 0, 0), P(0, 0, 2), 1.0f).hit);
+}
+
+// A segment that starts outside the cylinder and moves away from it crossed the cylinder only
+// behind its start: that crossing is never a hit.
+TEST(ccRayCast, CapsuleStartOutsideNeverReportsAHitBehindIt)
+{
+    struct Case
+    {
+        const char* what;
+        Vector4 start, end;
+    };
+    const Case cases[] = {
+        {"straight away across the axis", P(5, 0, 1), P(10, 0, 1)},
+        {"away and upward", P(2, 0, 0.5f), P(10, 0, 4)},
+        {"away, oblique", P(2, 2, 1), P(8, 6, 1.5f)},
+        {"away on the far side", P(-1.5f, 0.2f, 1), P(-10, 1, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Vector4 a = P(0, 0, 0), b = P(0, 0, 2);
+        float dist = -123.0f;
+        EXPECT_FALSE(rayCastCapsule(c.start, c.end, a, b, 1.0f, &dist, nullptr, nullptr));
+        EXPECT_EQ(dist, -123.0f);
+    }
 }
 
 TEST(ccRayCast, CapsuleStartingInsideTheCylinderBeyondTheEndMeetsThatCap)

@@ -479,10 +479,12 @@ TEST(ccSmoothedFloat, SpringModeWithoutSmoothTimeJumps)
     EXPECT_EQ(smoothed.velocity, 0.0f);
 }
 
-TEST(ccSmoothedFloat, SpringModeOnAnglesCrossesPiAndSettlesOnTheTarget)
+TEST(ccSmoothedFloat, SpringModeOnAnglesCrossesPiWithoutWrapping)
 {
     // 3.0 toward -3.0: the spring runs over the wrapped difference 0.2831855, so current rises past
-    // pi without being wrapped; once within 0.0001 of the target angle it lands on the target.
+    // pi and closes in on -3.0 + 2 pi, the target's angle a turn away. It is never wrapped back:
+    // compared as plain numbers it stays a turn from the target, so the near-target test never
+    // holds, the spring keeps stepping and the value never reads as settled.
     ccSmoothedFloat smoothed = makeValue(3.0f, 0.5f, ccESmoothingMode_Spring, ccSmoothedFloat::s_kindAngle);
     smoothed.setTarget(-3.0f);
     smoothed.update(0.1f);
@@ -491,22 +493,21 @@ TEST(ccSmoothedFloat, SpringModeOnAnglesCrossesPiAndSettlesOnTheTarget)
     EXPECT_NEAR(smoothed.current, expected, 1e-5);
     EXPECT_NEAR(smoothed.velocity, velocity, 1e-4);
 
-    float highest = smoothed.current;
-    int steps = 0;
-    while (!smoothed.isSettled() && steps < 1000)
+    for (int step = 0; step < 200; ++step)
     {
         smoothed.update(0.02f);
-        highest = std::max(highest, smoothed.current);
-        ++steps;
+        ASSERT_GT(smoothed.current, 3.0f) << "step " << step;
     }
-    EXPECT_GT(highest, kPi);
-    EXPECT_EQ(smoothed.current, -3.0f);
-    EXPECT_EQ(smoothed.velocity, 0.0f);
-    EXPECT_LT(steps, 1000);
+    EXPECT_NEAR(smoothed.current, -3.0 + 2.0 * kPiD, 1e-4);
+    EXPECT_GT(smoothed.current, kPi);
+    EXPECT_EQ(smoothed.target, -3.0f);
+    EXPECT_FALSE(smoothed.isSettled());
 }
 
-TEST(ccSmoothedFloat, SpringModeOnAnglesNearTheTargetLandsOnIt)
+TEST(ccSmoothedFloat, SpringModeOnAnglesNearTheTargetRestsWithoutStepping)
 {
+    // Within the tolerance of the target (0.0001 for kind 0, 0.01 for other angle kinds) the
+    // value stays where it is and keeps its velocity; it is not moved onto the target.
     struct Case
     {
         int32_t kind;
@@ -514,8 +515,7 @@ TEST(ccSmoothedFloat, SpringModeOnAnglesNearTheTargetLandsOnIt)
     };
     const Case cases[] = {
         {0, 1.0f, 1.00005f},
-        // A whole turn away is the same angle.
-        {0, 1.0f + 6.2831855f, 1.00005f},
+        {0, 1.00005f, 1.0f},
         // Kinds other than 0 and 1 are springs over angles with the plain tolerance.
         {2, 1.0f, 1.005f},
     };
@@ -526,10 +526,25 @@ TEST(ccSmoothedFloat, SpringModeOnAnglesNearTheTargetLandsOnIt)
         smoothed.velocity = 0.5f;
         smoothed.setTarget(c.target);
         smoothed.update(0.1f);
-        EXPECT_EQ(smoothed.current, c.target);
-        EXPECT_EQ(smoothed.velocity, 0.0f);
-        EXPECT_TRUE(smoothed.isSettled());
+        EXPECT_EQ(smoothed.current, c.current);
+        EXPECT_EQ(smoothed.velocity, 0.5f);
+        EXPECT_FALSE(smoothed.isSettled());
     }
+
+    // A whole turn away is the same angle but not near as a number: the spring steps over the
+    // wrapped difference and the value stays a turn from the target.
+    const float turnAway = 1.0f + 6.2831855f;
+    ccSmoothedFloat turned = makeValue(turnAway, 1.0f, ccESmoothingMode_Spring, ccSmoothedFloat::s_kindAngle);
+    turned.velocity = 0.5f;
+    turned.setTarget(1.00005f);
+    turned.update(0.1f);
+    const float difference = ccSmoothing::wrapAngle(1.00005f - turnAway);
+    EXPECT_NEAR(difference, 0.00005f, 1e-6f);
+    double velocity = 0.5;
+    EXPECT_NEAR(turned.current, double(turnAway) + referenceSpring(0.0, difference, 1.0, velocity, 0.1), 1e-5);
+    EXPECT_NEAR(turned.velocity, velocity, 1e-5);
+    EXPECT_GT(turned.current, 7.0f);
+    EXPECT_FALSE(turned.isSettled());
 
     // Kind 2 takes the short way like an angle.
     ccSmoothedFloat other = makeValue(3.0f, 1.0f, ccESmoothingMode_Spring, 2);
@@ -629,6 +644,34 @@ TEST(ccSmoothedFloat, AnticipationMotionOfASmallDistance)
     ccSmoothedFloat resting = runMotionStep(steps[0], 1.0f, 0.0f, dt);
     EXPECT_EQ(resting.current, 1.0f);
     EXPECT_EQ(resting.velocity, 0.0f);
+}
+
+TEST(ccSmoothedFloat, AnticipationMotionHoldsAtStartUntilItBegins)
+{
+    // The motion begins at 1 s. Before that the goal is start itself, with or without a wind-up
+    // phase: the value resting on start stays there (the curve has no point before its first
+    // time, and aiming at 0 instead would pull 100 down to 80.8 in the first tenth of a second).
+    for (float anticipationPercent : {20.0f, 0.0f})
+    {
+        SCOPED_TRACE(anticipationPercent);
+        ccSmoothedFloat smoothed = makeValue(100.0f, 0.3f, ccESmoothingMode_Anticipation);
+        smoothed.start = 100.0f;
+        smoothed.target = 101.0f;
+        smoothed.motionActive = true;
+        smoothed.motionStart = 1.0f;
+        smoothed.motionDuration = 2.0f;
+        smoothed.anticipationPercent = anticipationPercent;
+        smoothed.settlePercent = 20.0f;
+        smoothed.anticipationSlope = 1.5f;
+        smoothed.travelSlope = 0.8f;
+        for (int step = 0; step < 9; ++step)
+        {
+            smoothed.update(0.1f);
+            ASSERT_EQ(smoothed.current, 100.0f) << "at " << smoothed.elapsed;
+            ASSERT_EQ(smoothed.velocity, 0.0f);
+        }
+        EXPECT_TRUE(smoothed.motionActive);
+    }
 }
 
 TEST(ccSmoothedFloat, AnticipationMotionEndsInTheLinearMode)

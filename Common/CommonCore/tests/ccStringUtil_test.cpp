@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -919,27 +920,75 @@ TEST(StringUtilWords, ReadAfterDelimiter)
     EXPECT_EQ(field.len(), 0u);
 }
 
-TEST(StringUtilWords, NextTokenWalksFields)
+TEST(StringUtilWords, NextTokenReturnsThePositionAfterTheDelimiterOrTheEnd)
 {
+    // Each call: the token, and the offset it returns (the end of the text, 5, once a token runs
+    // to the end; never null).
+    const char* text = "a,,bc";
+    struct Step
+    {
+        const char* token;
+        ptrdiff_t next;
+    };
+    const Step steps[] = {{"a", 2}, {"", 3}, {"bc", 5}};
+    const char* cursor = text;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.token);
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        cursor = ccStringUtil::nextToken(cursor, ',', begin, end);
+        ASSERT_NE(cursor, nullptr);
+        EXPECT_EQ(std::string(begin, end), step.token);
+        EXPECT_EQ(cursor - text, step.next);
+    }
+    EXPECT_EQ(*cursor, 0);
+
+    // At the end the token is empty and the end is returned again.
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    EXPECT_EQ(ccStringUtil::nextToken(cursor, ',', begin, end), text + 5);
+    EXPECT_EQ(begin, text + 5);
+    EXPECT_EQ(end, text + 5);
+
+    // A trailing delimiter also leads to the end; *end tells which way the token stopped.
+    const char* trailing = "ab,";
+    EXPECT_EQ(ccStringUtil::nextToken(trailing, ',', begin, end), trailing + 3);
+    EXPECT_EQ(*end, ',');
+    EXPECT_EQ(ccStringUtil::nextToken(trailing + 1, ',', begin, end), trailing + 3);
+    EXPECT_EQ(std::string(begin, end), "b");
+
+    // A null text gives an empty token and null.
+    EXPECT_EQ(ccStringUtil::nextToken(static_cast<const char*>(nullptr), ',', begin, end), nullptr);
+    EXPECT_EQ(begin, nullptr);
+    EXPECT_EQ(end, nullptr);
+
+    const char16_t* wide = u"x_y";
+    const char16_t* wideBegin = nullptr;
+    const char16_t* wideEnd = nullptr;
+    const char16_t* next = ccStringUtil::nextToken(wide, u'_', wideBegin, wideEnd);
+    EXPECT_EQ(std::u16string(wideBegin, wideEnd), u"x");
+    EXPECT_EQ(next, wide + 2);
+    EXPECT_EQ(ccStringUtil::nextToken(next, u'_', wideBegin, wideEnd), wide + 3);
+    EXPECT_EQ(std::u16string(wideBegin, wideEnd), u"y");
+    EXPECT_EQ(ccStringUtil::nextToken(static_cast<const char16_t*>(nullptr), u'_', wideBegin, wideEnd), nullptr);
+}
+
+TEST(StringUtilWords, NextTokenWalksFieldsUntilTheEnd)
+{
+    // The caller's loop: stop after the token that ran to the end.
     const char* cursor = "a,,bc";
     std::vector<std::string> tokens;
-    while (cursor != nullptr)
+    for (;;)
     {
         const char* begin = nullptr;
         const char* end = nullptr;
         cursor = ccStringUtil::nextToken(cursor, ',', begin, end);
         tokens.emplace_back(begin, end);
+        if (*end == 0)
+            break;
     }
     EXPECT_EQ(tokens, (std::vector<std::string>{"a", "", "bc"}));
-
-    const char16_t* wide = u"x_y";
-    const char16_t* begin = nullptr;
-    const char16_t* end = nullptr;
-    const char16_t* next = ccStringUtil::nextToken(wide, u'_', begin, end);
-    EXPECT_EQ(std::u16string(begin, end), u"x");
-    EXPECT_EQ(next, wide + 2);
-    EXPECT_EQ(ccStringUtil::nextToken(next, u'_', begin, end), nullptr);
-    EXPECT_EQ(std::u16string(begin, end), u"y");
 }
 
 TEST(StringUtilWords, SplitKeepsInnerEmptyFieldsButNoTrailingOne)

@@ -1,5 +1,6 @@
 // Tests of ccTagBase over its three text types and of ccTagReference: the crc kept with the text,
 // the copy and move rules of the crc, and equality by crc, then text.
+#include "Common/CommonCore/ccLibValues.h"
 #include "Common/CommonCore/ccTag.h"
 #include "Common/CommonCore/tests/ccTestHost.h"
 
@@ -275,6 +276,61 @@ TEST_F(TagReferenceTest, NullAndEmptyTextsAreEqual)
     EXPECT_TRUE(none == empty);
     EXPECT_TRUE(none == nullTag);
     EXPECT_FALSE(none == ccTagReference("a"));
+}
+
+TEST_F(TagReferenceTest, BuiltFromALibraryTagItCopiesPointerAndCRC)
+{
+    char text[] = "weights";
+    ccLibTag stored;
+    stored.m_text = text;
+    stored.m_crc = 7u; // copied as it is, not recomputed
+    ccTagReference reference(stored);
+    EXPECT_EQ(reference.c_str(), text);
+    EXPECT_EQ(reference.getCRC(), 7u);
+    EXPECT_FALSE(reference.empty());
+
+    ccTagReference fromNone{ccLibTag{}};
+    EXPECT_EQ(fromNone.c_str(), nullptr);
+    EXPECT_EQ(fromNone.getCRC(), 0u);
+    EXPECT_TRUE(fromNone.empty());
+    EXPECT_EQ(sizeof(ccLibTag), sizeof(ccTagReference));
+}
+
+TEST_F(TagReferenceTest, ComparesWithALibraryTag)
+{
+    char weights[] = "weights";
+    char collision[16];
+    std::strcpy(collision, kCollisionB);
+    char empty[] = "";
+    struct Case
+    {
+        const char* what;
+        char* text;
+        uint32_t crc;
+        const char* referenceText;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"equal texts", weights, referenceCRC("weights"), "weights", true},
+        {"different texts", weights, referenceCRC("weights"), "weight", false},
+        {"equal crcs, different texts", collision, referenceCRC(kCollisionB), kCollisionA, false},
+        {"equal texts, different crcs", weights, 1u, "weights", false},
+        {"null tag and empty text", nullptr, 0u, "", true},
+        {"empty tag and empty text", empty, 0u, "", true},
+        {"null tag and a text", nullptr, 0u, "a", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ccLibTag stored;
+        stored.m_text = c.text;
+        stored.m_crc = c.crc;
+        ccTagReference reference(c.referenceText);
+        EXPECT_EQ(reference == stored, c.equal);
+        EXPECT_EQ(reference != stored, !c.equal);
+        EXPECT_EQ(stored == reference, c.equal);
+    }
+    EXPECT_TRUE(ccTagReference() == ccLibTag{});
 }
 
 TEST_F(TagReferenceTest, ToTagCopiesTextAndCRC)
