@@ -76,7 +76,7 @@ namespace CommonCore
                 convert(value);
                 return true;
             }
-            if (found || field->isRequired())
+            if (found || field->isRequired(reader))
                 return false;
             if (field->getSetDefault() != nullptr)
             {
@@ -150,10 +150,11 @@ namespace CommonCore
             stored = unit.toStored(stored);
         }
 
+        // A value may be copied onto itself.
         template <typename T>
         void copyBytes(const void* source, void* destination)
         {
-            std::memcpy(destination, source, sizeof(T));
+            std::memmove(destination, source, sizeof(T));
         }
 
         const Vector4 kColor4Zero(0.0f, 0.0f, 0.0f, 255.0f);
@@ -208,7 +209,7 @@ namespace CommonCore
             return false;
         if (parsed)
             return true;
-        if (found || field->isRequired())
+        if (found || field->isRequired(reader))
             return false;
         if (field->getSetDefault() != nullptr)
         {
@@ -319,7 +320,7 @@ namespace CommonCore
         uint32_t length = 0;
         if (!reader->getAttributeLength(fieldName, length))
         {
-            if (field->isRequired())
+            if (field->isRequired(reader))
                 return false;
             callSetDefault(value, field);
             return true;

@@ -297,6 +297,9 @@ namespace CommonCore
 
     void ccLibType::copyInstance(const void* source, void* destination, bool filtered) const
     {
+        // Several field kinds replace the destination's value: an object copied onto itself keeps its own.
+        if (source == destination)
+            return;
         if (m_parent != nullptr)
             m_parent->copyInstance(source, destination, false);
         for (const ccLibField* field = m_fields; field != nullptr; field = field->m_next)
@@ -498,12 +501,19 @@ namespace CommonCore
     {
         if (isVersionAccepted(reader))
             return m_fieldType->read(value, m_name, reader, this);
-        // Out of range: the field may be missing, so it is read as if it were optional.
-        uint8_t required = m_required;
-        m_required = 0;
+        // Out of range: the field may be missing, so it is read as if it were optional. The choice is told
+        // to this reader alone, never written into the field record, which readers on other threads share;
+        // a nested read of another out-of-range field puts the outer choice back when it ends.
+        const ccLibField* outer = reader->getOptionalField();
+        reader->setOptionalField(this);
         bool result = m_fieldType->read(value, m_name, reader, this);
-        m_required = required;
+        reader->setOptionalField(outer);
         return result;
+    }
+
+    bool ccLibField::isRequired(const ccLibXmlDeserializer* reader) const
+    {
+        return m_required != 0 && (reader == nullptr || reader->getOptionalField() != this);
     }
 
     bool ccLibField::write(const void* value, ccLibWriteContext* writer) const

@@ -298,7 +298,11 @@ namespace CommonCore
         const char* getName() const { return m_name; }
         const ccLibVersionRange& getVersionRange() const { return m_versionRange; }
         const ccLibFieldType* getFieldType() const { return m_fieldType; }
+        // The registered required byte. A read asks isRequired(reader) instead.
         bool isRequired() const { return m_required != 0; }
+        // Whether this reader must find the value: the required byte, unless the reader reads the field out
+        // of its version range, where the field may be missing (ccLibField::read tells the reader so).
+        bool isRequired(const ccLibXmlDeserializer* reader) const;
         ccLibSetDefaultFunc getSetDefault() const { return m_setDefault; }
         ccLibIsDefaultFunc getIsDefault() const { return m_isDefault; }
         uint32_t getOffset() const { return m_offset; }
@@ -315,8 +319,8 @@ namespace CommonCore
         const char* m_name;
         ccLibVersionRange m_versionRange;
         const ccLibFieldType* m_fieldType;
-        // Mutable: a read out of version range clears it for the duration of the call.
-        mutable uint8_t m_required;
+        // Never changed after registration: readers on several threads share the record.
+        uint8_t m_required;
         ccLibSetDefaultFunc m_setDefault;
         ccLibIsDefaultFunc m_isDefault;
         uint32_t m_offset;

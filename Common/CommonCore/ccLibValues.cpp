@@ -178,52 +178,68 @@ namespace CommonCore
 
     // ---- Setters ----
 
+    // Every setter takes its copy of the new text before it frees the old one: the new text may be the
+    // old one (a value set to its own text), which must still be readable while it is copied.
+
     void ccLibName::set(const char* text)
     {
+        char* copy = copyText(text);
         freeText(m_text);
-        m_text = copyText(text);
-        m_hash = text != nullptr ? ccHashedString::s_computeHash(text) : 0;
+        m_text = copy;
+        m_hash = copy != nullptr ? ccHashedString::s_computeHash(copy) : 0;
     }
 
     void ccLibTypes::s_setString(ccLibString* value, const char* text)
     {
+        char* copy = copyText(text);
         freeText(value->m_text);
-        value->m_text = copyText(text);
+        value->m_text = copy;
     }
 
     void ccLibTypes::s_setPooledString(ccLibString* value, ccStringPool* pool, const char* text)
     {
-        freeText(value->m_text);
-        value->m_text = const_cast<char*>(pool->intern(text));
+        char* pooled = const_cast<char*>(pool->intern(text));
+        // The old text may be the pooled one itself (the pool then answered it): nothing to free.
+        if (value->m_text != pooled)
+            freeText(value->m_text);
+        value->m_text = pooled;
     }
 
     bool ccLibTypes::s_setFileName(ccLibFileName* value, const char* text)
     {
+        char* copy = copyText(text);
         freeText(value->m_text);
-        value->m_text = copyText(text);
+        value->m_text = copy;
         return ccFileName::s_enforceFormatting(value->m_text);
     }
 
     bool ccLibTypes::s_setPooledFileName(ccLibFileName* value, ccStringPool* pool, const char* text)
     {
-        freeText(value->m_text);
-        if (text == nullptr)
-            return true;
-        // The formatting is applied before interning: a pooled text may be shared with other values and
-        // its place in the pool depends on its bytes, so it is never changed in place.
-        ScratchText scratch(std::strlen(text) + 1);
-        if (scratch.data() == nullptr)
-            return false;
-        std::memcpy(scratch.data(), text, std::strlen(text) + 1);
-        bool formatted = ccFileName::s_enforceFormatting(scratch.data());
-        value->m_text = const_cast<char*>(pool->intern(scratch.data()));
+        char* pooled = nullptr;
+        bool formatted = true;
+        if (text != nullptr)
+        {
+            // The formatting is applied before interning: a pooled text may be shared with other values and
+            // its place in the pool depends on its bytes, so it is never changed in place.
+            size_t size = std::strlen(text) + 1;
+            ScratchText scratch(size);
+            if (scratch.data() == nullptr)
+                return false;
+            std::memcpy(scratch.data(), text, size);
+            formatted = ccFileName::s_enforceFormatting(scratch.data());
+            pooled = const_cast<char*>(pool->intern(scratch.data()));
+        }
+        if (value->m_text != pooled)
+            freeText(value->m_text);
+        value->m_text = pooled;
         return formatted;
     }
 
     void ccLibTypes::s_setTag(ccLibTag* value, const char* text)
     {
+        char* copy = copyText(text);
         freeText(value->m_text);
-        value->m_text = copyText(text);
+        value->m_text = copy;
         value->m_crc = computeTextCRC(value->m_text);
     }
 
@@ -328,7 +344,7 @@ namespace CommonCore
             }
             if (!haveText)
             {
-                if (field->isRequired() || field->getSetDefault() == nullptr)
+                if (field->isRequired(reader) || field->getSetDefault() == nullptr)
                     return false;
                 const char* defaultText = field->getSetDefault()(value);
                 if (defaultText == nullptr || !internText(image, defaultText, form, pooled))
@@ -360,10 +376,15 @@ namespace CommonCore
             updateDerived(value, form);
         }
 
+        // The copy is taken before the destination's text goes (both may hold the same text); a value
+        // copied onto itself is left as it is.
         void copyTextValue(const void* source, void* destination, TextForm form)
         {
+            if (source == destination)
+                return;
+            char* copy = copyText(textOf(source, form));
             freeText(textSlot(destination, form));
-            textSlot(destination, form) = copyText(textOf(source, form));
+            textSlot(destination, form) = copy;
             updateDerived(destination, form);
         }
     }
@@ -439,9 +460,12 @@ namespace CommonCore
 
     void ccLibFieldTypeKey::destroy(void*, const ccLibField*) const {}
 
-    // The key goes with a copied item (its place in an index does not).
+    // The key goes with a copied item (its place in an index does not); a key copied onto itself keeps its
+    // place.
     void ccLibFieldTypeKey::copy(const void* source, void* destination, const ccLibField*) const
     {
+        if (source == destination)
+            return;
         ccLibKey* key = static_cast<ccLibKey*>(destination);
         key->setSelfLinked();
         key->m_key = static_cast<const ccLibKey*>(source)->m_key;

@@ -397,22 +397,52 @@ namespace CommonCore
             count = 0;
         }
 
-        void copyInlineItems(const ccLibType* itemClass, uint32_t sourceCount, const void* sourceItems, uint32_t& count, void*& items)
+        bool copyInlineItems(const ccLibType* itemClass, uint32_t sourceCount, const void* sourceItems, uint32_t& count, void*& items)
         {
-            resizeInlineItems(count, items, 0, itemClass);
-            resizeInlineItems(count, items, sourceCount, itemClass);
             uint32_t size = itemClass->getSize();
-            for (uint32_t i = 0; i < count; ++i)
-                itemClass->copyInstance(bytes(sourceItems) + uint64_t(i) * size, bytes(items) + uint64_t(i) * size, false);
+            void* copied = nullptr;
+            if (sourceCount != 0)
+            {
+                copied = allocItems(uint64_t(sourceCount) * size, itemClass, __LINE__);
+                if (copied == nullptr)
+                    return false;
+                for (uint32_t i = 0; i < sourceCount; ++i)
+                {
+                    void* item = bytes(copied) + uint64_t(i) * size;
+                    constructItem(item, itemClass);
+                    itemClass->copyInstance(bytes(sourceItems) + uint64_t(i) * size, item, false);
+                }
+            }
+            destroyInlineItems(itemClass, count, items);
+            items = copied;
+            count = sourceCount;
+            return true;
         }
 
-        void copyPointerItems(const ccLibType* itemClass, uint32_t sourceCount, void* const* sourceItems, uint32_t& count,
+        bool copyPointerItems(const ccLibType* itemClass, uint32_t sourceCount, void* const* sourceItems, uint32_t& count,
                               void**& items)
         {
-            resizePointers(count, items, 0, itemClass);
-            resizePointers(count, items, sourceCount, itemClass);
-            for (uint32_t i = 0; i < count; ++i)
-                items[i] = cloneObject(itemClass, sourceItems[i]);
+            void** copied = nullptr;
+            if (sourceCount != 0)
+            {
+                copied = static_cast<void**>(allocItems(uint64_t(sourceCount) * sizeof(void*), itemClass, __LINE__));
+                if (copied == nullptr)
+                    return false;
+                for (uint32_t i = 0; i < sourceCount; ++i)
+                {
+                    copied[i] = cloneObject(itemClass, sourceItems[i]);
+                    if (copied[i] == nullptr && sourceItems[i] != nullptr)
+                    {
+                        uint32_t made = i;
+                        destroyPointerItems(itemClass, made, copied);
+                        return false;
+                    }
+                }
+            }
+            destroyPointerItems(itemClass, count, items);
+            items = copied;
+            count = sourceCount;
+            return true;
         }
     }
 
@@ -640,6 +670,8 @@ namespace CommonCore
 
     void ccLibFieldTypeArray::copy(const void* source, void* destination, const ccLibField* field) const
     {
+        if (source == destination)
+            return;
         const ccLibArrayBase* from = static_cast<const ccLibArrayBase*>(source);
         ccLibArrayBase* to = static_cast<ccLibArrayBase*>(destination);
         copyInlineItems(field->getSubType(), from->m_count, from->m_items, to->m_count, to->m_items);
@@ -699,6 +731,8 @@ namespace CommonCore
 
     void ccLibFieldTypePointerArray::copy(const void* source, void* destination, const ccLibField* field) const
     {
+        if (source == destination)
+            return;
         const ccLibPointerArrayBase* from = static_cast<const ccLibPointerArrayBase*>(source);
         ccLibPointerArrayBase* to = static_cast<ccLibPointerArrayBase*>(destination);
         copyPointerItems(field->getSubType(), from->m_count, from->m_items, to->m_count, to->m_items);
@@ -812,17 +846,39 @@ namespace CommonCore
 
     void ccLibFieldTypeLinkOrPolyArray::copy(const void* source, void* destination, const ccLibField* field) const
     {
+        // The entries are copied before the destination's own go; when a copy cannot be made the
+        // destination keeps its entries. A value copied onto itself is left as it is.
+        if (source == destination)
+            return;
         const ccLibLinkOrPolyArrayBase* from = static_cast<const ccLibLinkOrPolyArrayBase*>(source);
         ccLibLinkOrPolyArrayBase* to = static_cast<ccLibLinkOrPolyArrayBase*>(destination);
         const ccLibType* itemClass = field->getSubType();
-        resizeEntries(to->m_count, to->m_entries, 0, itemClass);
-        resizeEntries(to->m_count, to->m_entries, from->m_count, itemClass);
-        for (uint32_t i = 0; i < to->m_count; ++i)
+        uint32_t count = from->m_count;
+        ccLibLinkOrPtrBase* copied = nullptr;
+        if (count != 0)
         {
-            const ccLibLinkOrPtrBase& entry = from->m_entries[i];
-            to->m_entries[i].m_isLink = entry.m_isLink;
-            to->m_entries[i].m_pointer = entry.m_isLink != 0 ? entry.m_pointer : cloneObject(itemClass, entry.m_pointer);
+            copied = static_cast<ccLibLinkOrPtrBase*>(allocItems(uint64_t(count) * sizeof(ccLibLinkOrPtrBase), itemClass, __LINE__));
+            if (copied == nullptr)
+                return;
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const ccLibLinkOrPtrBase& entry = from->m_entries[i];
+                copied[i].m_isLink = entry.m_isLink;
+                copied[i].m_pointer = entry.m_isLink != 0 ? entry.m_pointer : cloneObject(itemClass, entry.m_pointer);
+                if (entry.m_isLink == 0 && entry.m_pointer != nullptr && copied[i].m_pointer == nullptr)
+                {
+                    for (uint32_t made = 0; made < i; ++made)
+                        destroyEntry(copied[made], itemClass);
+                    freeItems(copied, __LINE__);
+                    return;
+                }
+            }
         }
+        for (uint32_t i = 0; i < to->m_count; ++i)
+            destroyEntry(to->m_entries[i], itemClass);
+        freeItems(to->m_entries, __LINE__);
+        to->m_entries = copied;
+        to->m_count = count;
     }
 
     bool ccLibFieldTypeLinkOrPolyArray::isArray(const ccLibField*) const { return true; }
@@ -870,9 +926,15 @@ namespace CommonCore
 
     void ccLibFieldTypeRawPointerArray::copy(const void* source, void* destination, const ccLibField*) const
     {
+        if (source == destination)
+            return;
         const ccLibRawPointerArrayBase* from = static_cast<const ccLibRawPointerArrayBase*>(source);
         ccLibRawPointerArrayBase* to = static_cast<ccLibRawPointerArrayBase*>(destination);
         to->resize(from->m_count);
+        // A buffer that could not be had leaves the destination as it was (and shorter or longer than the
+        // source): nothing is copied.
+        if (to->m_count != from->m_count)
+            return;
         for (uint32_t i = 0; i < to->m_count; ++i)
             to->m_items[i] = from->m_items[i];
     }

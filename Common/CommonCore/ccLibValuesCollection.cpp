@@ -146,14 +146,15 @@ namespace CommonCore
             return true;
         }
 
-        void removePointer(uint32_t& count, void**& items, uint32_t index)
+        // Drops entry index; false, with nothing changed, when the smaller buffer cannot be allocated.
+        bool removePointer(uint32_t& count, void**& items, uint32_t index)
         {
             void** resized = nullptr;
             if (count > 1)
             {
                 resized = static_cast<void**>(memoryLibraryAlloc(uint64_t(count - 1) * sizeof(void*), kSourceFile, __LINE__, nullptr));
                 if (resized == nullptr)
-                    return;
+                    return false;
                 for (uint32_t i = 0, to = 0; i < count; ++i)
                 {
                     if (i != index)
@@ -163,6 +164,7 @@ namespace CommonCore
             memoryLibraryFree(items, kSourceFile, __LINE__);
             items = resized;
             --count;
+            return true;
         }
 
         // Renames a filed node: unlinked, given a copy of the new name, linked again.
@@ -329,14 +331,16 @@ namespace CommonCore
     {
         if (index >= m_count)
             return;
+        // The entry goes first: when it cannot, the object stays filed and alive.
         void* object = m_items[index];
+        if (!removePointer(m_count, m_items, index))
+            return;
         if (object != nullptr)
         {
             ccLibName* node = nameOf(object, accessor);
             if (node->isLinked())
                 m_index.remove(node);
         }
-        removePointer(m_count, m_items, index);
         itemClass->destroyInstance(object, kSourceFile, __LINE__);
     }
 
@@ -435,10 +439,12 @@ namespace CommonCore
     }                                                                                                                             \
     void NAME::copy(const void* source, void* destination, const ccLibField* field) const                                         \
     {                                                                                                                             \
+        if (source == destination)                                                                                                \
+            return;                                                                                                               \
         const VALUE* from = static_cast<const VALUE*>(source);                                                                    \
         VALUE* to = static_cast<VALUE*>(destination);                                                                             \
-        copyInlineItems(field->getSubType(), from->m_count, from->m_items, to->m_count, to->m_items);                             \
-        refileItems(to->m_index, to->m_count, to->m_items, field->getSubType()->getSize(), field);                                \
+        if (copyInlineItems(field->getSubType(), from->m_count, from->m_items, to->m_count, to->m_items))                         \
+            refileItems(to->m_index, to->m_count, to->m_items, field->getSubType()->getSize(), field);                            \
     }                                                                                                                             \
     bool NAME::isArray(const ccLibField*) const { return true; }                                                                  \
     uint32_t NAME::getCount(const void* value, const ccLibField*) const { return static_cast<const VALUE*>(value)->m_count; }     \
@@ -486,10 +492,12 @@ namespace CommonCore
     }                                                                                                                             \
     void NAME::copy(const void* source, void* destination, const ccLibField* field) const                                         \
     {                                                                                                                             \
+        if (source == destination)                                                                                                \
+            return;                                                                                                               \
         const VALUE* from = static_cast<const VALUE*>(source);                                                                    \
         VALUE* to = static_cast<VALUE*>(destination);                                                                             \
-        copyPointerItems(field->getSubType(), from->m_count, from->m_items, to->m_count, to->m_items);                            \
-        refileItems(to->m_index, to->m_count, to->m_items, 0, field);                                                             \
+        if (copyPointerItems(field->getSubType(), from->m_count, from->m_items, to->m_count, to->m_items))                        \
+            refileItems(to->m_index, to->m_count, to->m_items, 0, field);                                                         \
     }                                                                                                                             \
     bool NAME::isArray(const ccLibField*) const { return true; }                                                                  \
     uint32_t NAME::getCount(const void* value, const ccLibField*) const { return static_cast<const VALUE*>(value)->m_count; }     \

@@ -102,9 +102,11 @@ namespace CommonCore
         void removeInlineItem(uint32_t& count, void*& items, uint32_t index, const ccLibType* itemClass);
         // A new inline item: its type header, then its field constructors.
         void constructItem(void* item, const ccLibType* itemClass);
-        // The destination is emptied, then receives a copy of every source item.
-        void copyInlineItems(const ccLibType* itemClass, uint32_t sourceCount, const void* sourceItems, uint32_t& count, void*& items);
-        void copyPointerItems(const ccLibType* itemClass, uint32_t sourceCount, void* const* sourceItems, uint32_t& count,
+        // The destination receives a copy of every source item; its own items are destroyed once the copies
+        // are made (the source may share them). False, with the destination unchanged, when a buffer or an
+        // object cannot be had.
+        bool copyInlineItems(const ccLibType* itemClass, uint32_t sourceCount, const void* sourceItems, uint32_t& count, void*& items);
+        bool copyPointerItems(const ccLibType* itemClass, uint32_t sourceCount, void* const* sourceItems, uint32_t& count,
                               void**& items);
 
         // The item's name or key node: through the field's name accessor, else at the key field's offset,

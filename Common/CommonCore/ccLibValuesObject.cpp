@@ -52,13 +52,13 @@ namespace CommonCore
             void*& slot = static_cast<ccLibPtrBase*>(value)->m_object;
             slot = nullptr;
             if (!reader->enterElement(fieldName))
-                return !field->isRequired();
+                return !field->isRequired(reader);
             void* object = nullptr;
             bool absent = false;
             if (!readOwnedBody(reader, field->getSubType(), polymorphic, object, absent))
                 return false;
             if (absent)
-                return !field->isRequired();
+                return !field->isRequired(reader);
             slot = object;
             return field->isVersionAccepted(reader);
         }
@@ -95,11 +95,18 @@ namespace CommonCore
             object = nullptr;
         }
 
-        // The destination's own object goes before it receives a copy of the source's.
+        // The source's object is copied before the destination's own object goes, and a value copied onto
+        // itself (the same object) is left as it is. When the copy cannot be made the destination keeps
+        // its object.
         void copyOwned(const void* source, void*& destination, const ccLibField* field)
         {
+            if (source == destination)
+                return;
+            void* copy = cloneObject(field->getSubType(), source);
+            if (source != nullptr && copy == nullptr)
+                return;
             destroyOwned(destination, field);
-            destination = cloneObject(field->getSubType(), source);
+            destination = copy;
         }
 
         // ---- Links or objects ----
@@ -111,7 +118,7 @@ namespace CommonCore
             entry->m_pointer = nullptr;
             entry->m_isLink = 0;
             if (!reader->enterElement(fieldName))
-                return !field->isRequired();
+                return !field->isRequired(reader);
             uint32_t length = 0;
             if (reader->getAttributeLength(kLibraryLinkAttribute, length))
             {
@@ -128,7 +135,7 @@ namespace CommonCore
             if (!readOwnedBody(reader, field->getSubType(), polymorphic, object, absent))
                 return false;
             if (absent)
-                return !field->isRequired();
+                return !field->isRequired(reader);
             entry->m_pointer = object;
             return field->isVersionAccepted(reader);
         }
@@ -177,14 +184,22 @@ namespace CommonCore
             entry->m_isLink = 0;
         }
 
-        // A link is copied as it is (its name lives in the image); an owned object is deep-copied.
+        // A link is copied as it is (its name lives in the image); an owned object is deep-copied before
+        // the destination's own object goes. A value copied onto itself is left as it is; when the copy
+        // cannot be made the destination keeps its value.
         void copyLinkOrObject(const void* source, void* destination, const ccLibField* field)
         {
+            if (source == destination)
+                return;
             const ccLibLinkOrPtrBase* from = static_cast<const ccLibLinkOrPtrBase*>(source);
+            uint32_t isLink = from->m_isLink;
+            void* pointer = isLink != 0 ? from->m_pointer : cloneObject(field->getSubType(), from->m_pointer);
+            if (isLink == 0 && from->m_pointer != nullptr && pointer == nullptr)
+                return;
             destroyLinkOrObject(destination, field);
             ccLibLinkOrPtrBase* to = static_cast<ccLibLinkOrPtrBase*>(destination);
-            to->m_isLink = from->m_isLink;
-            to->m_pointer = from->m_isLink != 0 ? from->m_pointer : cloneObject(field->getSubType(), from->m_pointer);
+            to->m_isLink = isLink;
+            to->m_pointer = pointer;
         }
     }
 
@@ -340,7 +355,7 @@ namespace CommonCore
         }
         if (!hasElement)
         {
-            if (field->isRequired())
+            if (field->isRequired(reader))
                 return false;
             if (field->getSetDefault() != nullptr)
             {
@@ -357,7 +372,7 @@ namespace CommonCore
         if (!readOwnedBody(reader, field->getSubType(), true, object, absent))
             return false;
         if (absent)
-            return !field->isRequired();
+            return !field->isRequired(reader);
         resolved->m_object = object;
         return field->isVersionAccepted(reader);
     }
@@ -424,6 +439,8 @@ namespace CommonCore
 
     void ccLibFieldTypeRuntimePtr::copy(const void* source, void* destination, const ccLibField*) const
     {
+        if (source == destination)
+            return;
         static_cast<ccLibRuntimePtr<void>*>(destination)->m_pointer = static_cast<const ccLibRuntimePtr<void>*>(source)->m_pointer;
     }
 

@@ -20,6 +20,7 @@ namespace Vectormath
 namespace CommonCore
 {
     class ccFileName;
+    class ccLibField;
     class ccLibType;
     class ccString;
     class ccXmlAttribute;
@@ -77,6 +78,11 @@ namespace CommonCore
         ccLibLoadState* getLoadState() const { return m_loadState; }
         void setLoadState(ccLibLoadState* loadState) { m_loadState = loadState; }
         ccXmlDocument* getDocument() const { return m_document; }
+        // The field that the current field read takes as optional (one out of range for the version being
+        // read may be missing; ccLibField::isRequired asks here); null for none. Kept per reader, so that
+        // readers on several threads share nothing but the static field records, which they only read.
+        const ccLibField* getOptionalField() const { return m_optionalField; }
+        void setOptionalField(const ccLibField* field) { m_optionalField = field; }
         // The current element; null before the root is entered and after it is left.
         ccXmlElement* getCurrentElement() const { return m_current; }
         // Elements entered and not yet left; the last is the current element's.
@@ -197,6 +203,7 @@ namespace CommonCore
         ccXmlElement* m_current = nullptr;
         ccLibLoadState* m_loadState = nullptr;
         int32_t m_version = 0;
+        const ccLibField* m_optionalField = nullptr;
         // Set when an element could not be entered (too deep, or no memory for its context).
         bool m_failed = false;
     };

@@ -7,6 +7,7 @@
 #include "Common/CommonCore/ccInterpolation.h"
 #include "Common/CommonCore/ccPropLibAnimation.h"
 #include "Common/CommonCore/ccReflection.h"
+#include "Common/CommonCore/ccReflectionTypeTraits.h"
 #include "Common/CommonCore/ccString.h"
 #include "Common/CommonCore/ccStringUtil.h"
 #include "Engine/Display/DisplayAnim/danMath.h"
@@ -207,6 +208,114 @@ namespace CommonCore
             }
         }
 
+        // ---- Target fields ----
+
+        // What a typed animation writes, so what its target field must hold: a float, a 32-bit integer
+        // (also the packed colour of a colour state), four floats, a boolean, or a ccString (the text of an
+        // enumeration or string key).
+        enum class ValueKind
+        {
+            None,
+            Float,
+            Integer,
+            Vector,
+            Bool,
+            Text,
+        };
+
+        ValueKind valueKindOf(const ccPropLibAnimation* animation)
+        {
+            if (animation == nullptr)
+                return ValueKind::None;
+            const ccLibType* type = animation->getLibType();
+            if (type->isKindOf(&ccPropLibAnimFloat::s_libType))
+                return ValueKind::Float;
+            if (type->isKindOf(&ccPropLibAnimInt::s_libType) || type->isKindOf(&ccPropLibAnimColorState::s_libType))
+                return ValueKind::Integer;
+            if (type->isKindOf(&ccPropLibAnimVector3::s_libType) || type->isKindOf(&ccPropLibAnimVector4::s_libType))
+                return ValueKind::Vector;
+            if (type->isKindOf(&ccPropLibAnimBool::s_libType))
+                return ValueKind::Bool;
+            if (type->isKindOf(&ccPropLibAnimEnum::s_libType) || type->isKindOf(&ccPropLibAnimString::s_libType))
+                return ValueKind::Text;
+            return ValueKind::None;
+        }
+
+        const char* describe(ValueKind kind)
+        {
+            switch (kind)
+            {
+            case ValueKind::Float:
+                return "a float";
+            case ValueKind::Integer:
+                return "a 32-bit integer";
+            case ValueKind::Vector:
+                return "four floats";
+            case ValueKind::Bool:
+                return "a boolean";
+            case ValueKind::Text:
+                return "a ccString";
+            case ValueKind::None:
+                break;
+            }
+            return "nothing";
+        }
+
+        // Whether a fundamental field's type holds exactly what the kind writes. The codecs copy the value
+        // by its own type, so any other type would be read or written past one of the two values.
+        bool holdsKind(const ccQualifiedReflectedType& type, ValueKind kind)
+        {
+            if (type.type == nullptr || type.isPointer != 0 || type.containerAccessor != nullptr)
+                return false;
+            uint32_t id = type.type->id;
+            switch (kind)
+            {
+            case ValueKind::Float:
+                return id == ccReflectedTypeIds::kFloat;
+            case ValueKind::Integer:
+                return id == ccReflectedTypeIds::kInt || id == ccReflectedTypeIds::kUnsignedInt;
+            case ValueKind::Vector:
+                // The four-float types: each stores 16 bytes.
+                return id == ccReflectedTypeIds::kVector3 || id == ccReflectedTypeIds::kVector4 || id == ccReflectedTypeIds::kPoint3 ||
+                       id == ccReflectedTypeIds::kQuat || id == ccReflectedTypeIds::kColor || id == ccReflectedTypeIds::kColorRGBA;
+            case ValueKind::Bool:
+                return id == ccReflectedTypeIds::kBool;
+            case ValueKind::Text:
+                return id == ccReflectedTypeIds::kString;
+            case ValueKind::None:
+                break;
+            }
+            return false;
+        }
+
+        bool isFundamental(const ccReflectedField& field)
+        {
+            return field.type.type != nullptr && field.type.type->getKind() == ccEReflectedTypeKind_Fundamental;
+        }
+
+        // Binds the track to a field found for its animation (by the track's build or by the colour-state
+        // resolver). A fundamental field whose type does not hold what the animation writes is refused
+        // with a warning: the track then has no field and writes nothing. A field that is not fundamental
+        // is kept; its writes report false.
+        void bindField(ccPropLibAnimTrack& track, ccReflectedField* field)
+        {
+            track.field = field;
+            if (field == nullptr || !isFundamental(*field))
+                return;
+            ValueKind kind = valueKindOf(track.animation);
+            if (holdsKind(field->type, kind))
+                return;
+            track.field = nullptr;
+            static bool s_enabled = true;
+            const char* id = track.animation->id.c_str();
+            errorMsg(ccEErrorType_Warning, ccEErrorCategory_Common, kSourceFile, __LINE__, "ccPropLibAnimPlayer::bindField", nullptr,
+                     formatErrorMessage("Property animation \"%s\" (%s) cannot drive the field \"%s\" of type \"%s\": it writes %s; "
+                                        "the field is left alone",
+                                        id != nullptr ? id : "", track.animation->getLibType()->getXmlName(), field->name.c_str(),
+                                        field->type.type->name.c_str(), describe(kind)),
+                     s_enabled, nullptr);
+        }
+
         // ---- Building ----
 
         bool buildTrack(ccPropLibAnimTrack& track, const ccPropLibAnimation* animation, void* object, ccReflectedClassType* classType)
@@ -240,7 +349,7 @@ namespace CommonCore
             if (set == nullptr)
             {
                 if (animation != nullptr && classType != nullptr)
-                    track.field = classType->findField(animation->type.c_str(), true);
+                    bindField(track, classType->findField(animation->type.c_str(), true));
                 return true;
             }
             for (uint32_t i = 0; i < set->animations.size(); ++i)
@@ -257,24 +366,31 @@ namespace CommonCore
         // ---- Writing ----
 
         // The value operations of the track's field; null when there is no field to write (no object, no
-        // field, or a field whose type is not fundamental).
-        const ccValueCodec* fieldCodec(const ccPropLibAnimTrack& track)
+        // field, a field whose type is not fundamental, or one that does not hold what is written: bound
+        // fields never are, so this only guards).
+        const ccValueCodec* fieldCodec(const ccPropLibAnimTrack& track, ValueKind kind)
         {
-            if (track.object == nullptr || track.field == nullptr)
+            if (track.object == nullptr || track.field == nullptr || !isFundamental(*track.field))
                 return nullptr;
-            const ccReflectedType* type = track.field->type.type;
-            if (type == nullptr || type->getKind() != ccEReflectedTypeKind_Fundamental)
+            if (!holdsKind(track.field->type, kind))
                 return nullptr;
-            return static_cast<const ccReflectedFundamentalType*>(type)->codec;
+            return static_cast<const ccReflectedFundamentalType*>(track.field->type.type)->codec;
         }
 
+        ValueKind kindOfValue(const bool&) { return ValueKind::Bool; }
+        ValueKind kindOfValue(const ccString&) { return ValueKind::Text; }
+        ValueKind kindOfValue(const int32_t&) { return ValueKind::Integer; }
+        ValueKind kindOfValue(const float&) { return ValueKind::Float; }
+        ValueKind kindOfValue(const Vector4&) { return ValueKind::Vector; }
+
         // Writes the value as it is (booleans, enumerations and strings).
-        bool writeValue(const ccPropLibAnimTrack& track, const void* value)
+        template <typename TValue>
+        bool writeValue(const ccPropLibAnimTrack& track, const TValue& value)
         {
-            const ccValueCodec* codec = fieldCodec(track);
+            const ccValueCodec* codec = fieldCodec(track, kindOfValue(value));
             if (codec == nullptr)
                 return false;
-            return codec->setValue(value, track.field->type, track.field->getFieldAddress(track.object));
+            return codec->setValue(&value, track.field->type, track.field->getFieldAddress(track.object));
         }
 
         // The animated value plus the base; integers wrap around.
@@ -287,7 +403,7 @@ namespace CommonCore
         template <typename TValue>
         bool applyAndWrite(ccPropLibAnimTrack& track, TValue value)
         {
-            const ccValueCodec* codec = fieldCodec(track);
+            const ccValueCodec* codec = fieldCodec(track, kindOfValue(value));
             if (codec == nullptr)
                 return false;
             void* address = track.field->getFieldAddress(track.object);
@@ -430,7 +546,7 @@ namespace CommonCore
             if (!findKeys(animation.keyFrames, animation, t, previous, keys, alpha))
                 return;
             if (animation.conversion == ccEPropLibAnimConversion_NONE)
-                writeValue(track, &keys.lower->value);
+                writeValue(track, keys.lower->value);
         }
 
         // Enumeration and string keys: the lower key's text.
@@ -445,7 +561,7 @@ namespace CommonCore
             if (animation.conversion != ccEPropLibAnimConversion_NONE)
                 return;
             ccString text(keys.lower->value.c_str());
-            writeValue(track, &text);
+            writeValue(track, text);
         }
 
         void evaluate(ccPropLibAnimTrack& track, const ccPropLibAnimEnum& animation, float t, float previous)
@@ -479,11 +595,16 @@ namespace CommonCore
             // In the order of the key evaluation: lower, its predecessor, upper, its successor.
             const ccPropLibAnimationKeyString* found[4] = {keys.lower, keys.lowerPrevious, keys.upper, keys.upperNext};
             Vector4 colors[4];
+            ccReflectedField* bound = track.field;
             for (int i = 0; i < 4; ++i)
             {
                 if (found[i] != nullptr)
                     resolve(track.object, track.classType, track.field, animation.type.c_str(), found[i]->value.c_str(), colors[i]);
             }
+            // A field the resolver put in the track is bound as one found by the build, before anything is
+            // written to it.
+            if (track.field != bound)
+                bindField(track, track.field);
             Vector4 color;
             ccKeyEvaluator::s_evaluateColorKeys(keys, colors, alpha, color);
             if (animation.conversion == ccEPropLibAnimConversion_NONE)

@@ -112,6 +112,21 @@ namespace CommonCore
             return *static_cast<const T*>(value) == kDefault;
         }
 
+        // Float defaults given in thousandths: floating-point template arguments are not accepted by every
+        // compiler the project builds with (clang 14).
+        template <int32_t kThousandths>
+        const char* setFloatDefault(void* value)
+        {
+            *static_cast<float*>(value) = float(kThousandths) / 1000.0f;
+            return nullptr;
+        }
+
+        template <int32_t kThousandths>
+        bool isFloatDefault(const void* value)
+        {
+            return *static_cast<const float*>(value) == float(kThousandths) / 1000.0f;
+        }
+
         // Defaults of the text fields: the callback yields the text and writes nothing.
         const char* setEmptyText(void*) { return ""; }
         bool isEmptyText(const void* value) { return ccStringUtil::isEqual(static_cast<const ccLibString*>(value)->c_str(), ""); }
@@ -207,9 +222,9 @@ namespace CommonCore
         CC_PROP_LIB_ANIMATION_FIELD(s_animationPivot, ccPropLibAnimation, pivot, &s_pivotKind, nullptr, 0,
                                     (setDefault<uint32_t, kDefaultPivot>), (isDefault<uint32_t, kDefaultPivot>))
         CC_PROP_LIB_ANIMATION_FIELD(s_animationStartTime, ccPropLibAnimation, startTime, &ccLibFieldTypeFloat::s_instance, nullptr, 0,
-                                    (setDefault<float, 0.0f>), (isDefault<float, 0.0f>))
+                                    (setFloatDefault<0>), (isFloatDefault<0>))
         CC_PROP_LIB_ANIMATION_FIELD(s_animationDuration, ccPropLibAnimation, duration, &ccLibFieldTypeFloat::s_instance, nullptr, 0,
-                                    (setDefault<float, -1.0f>), (isDefault<float, -1.0f>))
+                                    (setFloatDefault<-1000>), (isFloatDefault<-1000>))
         CC_PROP_LIB_ANIMATION_FIELD(s_animationPlayMode, ccPropLibAnimation, playMode, &s_playModeKind, nullptr, 0,
                                     (setDefault<uint32_t, ccEPropLibAnimPlayMode_NORMAL>),
                                     (isDefault<uint32_t, ccEPropLibAnimPlayMode_NORMAL>))

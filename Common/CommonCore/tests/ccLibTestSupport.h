@@ -350,7 +350,7 @@ namespace ccLibTest
                 *static_cast<int32_t*>(value) = int32_t(parsed);
                 return true;
             }
-            if (field->isRequired())
+            if (field->isRequired(reader))
                 return false;
             if (field->getSetDefault() != nullptr)
                 field->getSetDefault()(value);

@@ -14,11 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ccLibTest
@@ -131,6 +135,55 @@ namespace ccLibTest
 
         TestCircle* newCircle() { return static_cast<TestCircle*>(s_circleType.createInstance("test", 1)); }
         TestSquare* newSquare() { return static_cast<TestSquare*>(s_squareType.createInstance("test", 1)); }
+
+        // Where two reads of one field meet: the first read waits inside the field until the second has
+        // come in, the second until the first is out again.
+        struct Rendezvous
+        {
+            std::mutex lock;
+            std::condition_variable changed;
+            int inside = 0;
+            bool firstOut = false;
+        };
+        Rendezvous* s_rendezvous = nullptr;
+
+        // The test's integer kind, whose read first meets the other thread's read (when a rendezvous is set).
+        class RendezvousFieldType final : public ccLibFieldType
+        {
+        public:
+            constexpr RendezvousFieldType() : ccLibFieldType(2) {}
+
+            bool read(void* value, const char* fieldName, ccLibXmlDeserializer* reader, const ccLibField* field) const override
+            {
+                if (s_rendezvous != nullptr)
+                {
+                    Rendezvous& meeting = *s_rendezvous;
+                    std::unique_lock<std::mutex> held(meeting.lock);
+                    int order = meeting.inside++;
+                    meeting.changed.notify_all();
+                    if (order == 0)
+                        meeting.changed.wait_for(held, std::chrono::seconds(5), [&meeting] { return meeting.inside == 2; });
+                    else
+                        meeting.changed.wait_for(held, std::chrono::seconds(5), [&meeting] { return meeting.firstOut; });
+                }
+                return Int32FieldType::s_instance.read(value, fieldName, reader, field);
+            }
+            bool write(const void* value, const char* fieldName, ccLibWriteContext* writer, const ccLibField* field) const override
+            {
+                return Int32FieldType::s_instance.write(value, fieldName, writer, field);
+            }
+            void gatherPointers(void*, ccLibGatherContext*, const ccLibField*) const override {}
+            void afterLoad(void*, void*, ccLibLoadState*, const ccLibField*) const override {}
+            void construct(void* value, const ccLibField* field) const override { Int32FieldType::s_instance.construct(value, field); }
+            void reset(void* value, const ccLibField* field) const override { Int32FieldType::s_instance.reset(value, field); }
+            void destroy(void*, const ccLibField*) const override {}
+            void copy(const void* source, void* destination, const ccLibField* field) const override
+            {
+                Int32FieldType::s_instance.copy(source, destination, field);
+            }
+        };
+
+        const RendezvousFieldType s_rendezvousKind;
     }
 
     // ---- Name hash and lookups ----
@@ -524,7 +577,7 @@ namespace ccLibTest
         Reader outOfRange(missing, nullptr, 2);
         EXPECT_TRUE(s_versioned.read(&value, &outOfRange));
         EXPECT_EQ(value, 5) << "the default applies";
-        EXPECT_TRUE(s_versioned.isRequired()) << "the required byte is restored";
+        EXPECT_TRUE(s_versioned.isRequired()) << "the field record keeps its required byte";
         Reader presentOutOfRange(present, nullptr, 2);
         EXPECT_FALSE(s_versioned.read(&value, &presentOutOfRange));
         Reader presentInRange(present, nullptr, 1);
@@ -538,6 +591,56 @@ namespace ccLibTest
         context.m_version = 1;
         EXPECT_TRUE(s_versioned.write(&value, &context));
         EXPECT_EQ(writer.document().attributes.size(), 1u);
+    }
+
+    // Two readers inside the same out-of-range field at once, one on each thread: each takes the field as
+    // optional for itself, and the shared field record stays required for everyone else.
+    TEST_F(ccLibTypesTest, ConcurrentReadsOfAFieldOutOfRangeTakeItAsOptionalEachForItself)
+    {
+        // Required, accepted up to version 1; the default is 5.
+        static ccLibField s_shared(nullptr, "level", &s_rendezvousKind, nullptr, nullptr, 0, 1, {1, 0, 0}, setWeightDefault, nullptr,
+                                   nullptr, nullptr, 0);
+        Rendezvous meeting;
+        s_rendezvous = &meeting;
+        bool results[2] = {false, false};
+        int32_t values[2] = {0, 0};
+        // Each reader has its own document, at version 2, without the field.
+        auto readOutOfRange = [&results, &values](int index)
+        {
+            Element missing;
+            missing.child("object");
+            Reader reader(missing, nullptr, 2);
+            results[index] = s_shared.read(&values[index], &reader);
+        };
+        std::thread first(
+            [&readOutOfRange, &meeting]
+            {
+                readOutOfRange(0);
+                std::lock_guard<std::mutex> held(meeting.lock);
+                meeting.firstOut = true;
+                meeting.changed.notify_all();
+            });
+        {
+            // The second reader starts once the first is inside the field.
+            std::unique_lock<std::mutex> held(meeting.lock);
+            meeting.changed.wait_for(held, std::chrono::seconds(5), [&meeting] { return meeting.inside == 1; });
+        }
+        std::thread second(readOutOfRange, 1);
+        first.join();
+        second.join();
+        s_rendezvous = nullptr;
+
+        EXPECT_EQ(meeting.inside, 2) << "both reads were inside the field";
+        EXPECT_TRUE(results[0]);
+        EXPECT_TRUE(results[1]) << "the second reader still takes the field as optional after the first left";
+        EXPECT_EQ(values[0], 5);
+        EXPECT_EQ(values[1], 5);
+        EXPECT_TRUE(s_shared.isRequired());
+        Element missing;
+        missing.child("object");
+        Reader inRange(missing, nullptr, 1);
+        int32_t value = 0;
+        EXPECT_FALSE(s_shared.read(&value, &inRange)) << "in range the field is still required";
     }
 
     TEST_F(ccLibTypesTest, ATypeOutOfRangeIsNotRead)

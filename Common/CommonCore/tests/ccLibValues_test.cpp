@@ -1373,6 +1373,250 @@ namespace ccLibTest
         deleteHolder(copy);
     }
 
+    // ---- Aliasing: values given their own text, copied onto themselves ----
+
+    // Each setter copies the new text before the old one goes, so a value may be given its own text.
+    TEST_F(ccLibValuesTest, TextSettersMayBeGivenTheValuesOwnText)
+    {
+        ccLibString string;
+        ccLibTypes::s_setString(&string, "Same.Text");
+        ccLibTypes::s_setString(&string, string.c_str());
+        EXPECT_STREQ(string.c_str(), "Same.Text");
+
+        ccLibFileName file;
+        ASSERT_TRUE(ccLibTypes::s_setFileName(&file, "Sky.PGZ"));
+        EXPECT_TRUE(ccLibTypes::s_setFileName(&file, file.c_str()));
+        EXPECT_STREQ(file.c_str(), "sky.pgz");
+
+        ccLibTag tag;
+        ccLibTypes::s_setTag(&tag, "abc");
+        ccLibTypes::s_setTag(&tag, tag.c_str());
+        EXPECT_STREQ(tag.c_str(), "abc");
+        EXPECT_EQ(tag.m_crc, 0x648CBB73u);
+
+        ccLibName name;
+        name.set("Wheel");
+        name.set(name.c_str());
+        EXPECT_STREQ(name.c_str(), "Wheel");
+        EXPECT_EQ(name.m_hash, ccHashedString::s_computeHash("Wheel"));
+
+        // The pooled setters, first from the value's own copied text, then from its pooled text, which
+        // stays the pool's.
+        ccStringPool pool;
+        ccLibTypes::s_setPooledString(&string, &pool, string.c_str());
+        EXPECT_EQ(string.c_str(), pool.intern("Same.Text"));
+        ccLibTypes::s_setPooledString(&string, &pool, string.c_str());
+        EXPECT_EQ(string.c_str(), pool.intern("Same.Text"));
+        EXPECT_TRUE(ccLibTypes::s_setPooledFileName(&file, &pool, file.c_str()));
+        EXPECT_EQ(file.c_str(), pool.intern("sky.pgz"));
+        EXPECT_TRUE(ccLibTypes::s_setPooledFileName(&file, &pool, file.c_str()));
+        EXPECT_EQ(file.c_str(), pool.intern("sky.pgz"));
+        EXPECT_STREQ(file.c_str(), "sky.pgz");
+
+        // Every block freed was one the setters had allocated: two string copies, two file names.
+        std::vector<ccTestHost::Free> frees = ccTestHost::frees();
+        EXPECT_EQ(frees.size(), 2u + 2u + 1u + 1u) << "string x2, file name x2, tag, name";
+        string.m_text = nullptr;
+        file.m_text = nullptr;
+        pool.clear();
+        ccLibTypes::s_setTag(&tag, nullptr);
+        name.set(nullptr);
+    }
+
+    TEST_F(ccLibValuesTest, AnObjectIsAddedUnderItsOwnName)
+    {
+        ccLibPointerCollection<TestShape> named;
+        TestShape* shape = static_cast<TestShape*>(s_circleType.createInstance("test", 20));
+        shape->name.set("wheel");
+        ASSERT_TRUE(named.addNamed(shape->name.c_str(), shape, shapeNameAccessor));
+        EXPECT_STREQ(shape->name.c_str(), "wheel");
+        EXPECT_EQ(shape->name.m_hash, ccHashedString::s_computeHash("wheel"));
+        EXPECT_EQ(named.findByName("wheel", shapeNameAccessor), shape);
+        EXPECT_EQ(indexNames(named.m_index), std::vector<std::string>{"wheel"});
+        named.removeAt(0, &s_shapeType, shapeNameAccessor);
+        EXPECT_EQ(named.size(), 0u);
+    }
+
+    // A copy onto itself, of a whole object or of any one value, changes nothing: no byte, no block.
+    TEST_F(ccLibValuesTest, AValueCopiedOntoItselfIsLeftAsItIs)
+    {
+        TestHolder* holder = newHolder();
+        ccLibTypes::s_setString(&holder->title, "all forms");
+        ccLibTypes::s_setFileName(&holder->file, "Level.SLI");
+        ccLibTypes::s_setTag(&holder->tag, "tagged");
+        holder->origin = {1, 2};
+        holder->point.m_object = s_pointType.createInstance("test", 21);
+        holder->shape.m_object = s_triangleType.createInstance("test", 22);
+        holder->shape->name.set("tri");
+        holder->linkPoint.m_pointer = s_pointType.createInstance("test", 23);
+        holder->linkShape.m_pointer = const_cast<char*>(m_image.intern("far.shape"));
+        holder->linkShape.m_isLink = 1;
+        holder->points.resize(2, &s_pointType);
+        holder->points[1] = {5, 6};
+        holder->shapes.insertNew(0, &s_circleType);
+        holder->shapes.push_back(nullptr, &s_shapeType);
+        holder->entries.push_back(s_squareType.createInstance("test", 24), &s_shapeType);
+        holder->entries.resize(2, &s_shapeType);
+        holder->entries[1].m_pointer = const_cast<char*>(m_image.intern("elsewhere"));
+        holder->entries[1].m_isLink = 1;
+        holder->items.addNamed("first", &s_itemType, itemNameAccessor);
+        holder->items.addNamed("second", &s_itemType, itemNameAccessor);
+        holder->named.addNew("n0", &s_squareType, shapeNameAccessor);
+        holder->raw.resize(2);
+        holder->raw.m_items[0] = holder;
+        holder->runtime.m_pointer = holder;
+        holder->resolved.m_object = s_circleType.createInstance("test", 25);
+
+        std::vector<uint8_t> before(sizeof(TestHolder));
+        std::memcpy(before.data(), static_cast<void*>(holder), sizeof(TestHolder));
+        ccTestHost::reset();
+        for (const ccLibField* field = s_holderType.getFields(); field != nullptr; field = field->getNext())
+        {
+            field->copy(field->getValueAddress(holder), field->getValueAddress(holder));
+            EXPECT_EQ(std::memcmp(before.data(), static_cast<void*>(holder), sizeof(TestHolder)), 0) << field->getName();
+        }
+        s_holderType.copyInstance(holder, holder, false);
+        s_holderType.copyInstance(holder, holder, true);
+        EXPECT_EQ(std::memcmp(before.data(), static_cast<void*>(holder), sizeof(TestHolder)), 0);
+        EXPECT_TRUE(ccTestHost::allocations().empty());
+        EXPECT_TRUE(ccTestHost::frees().empty());
+
+        EXPECT_STREQ(holder->title.c_str(), "all forms");
+        EXPECT_STREQ(holder->file.c_str(), "level.sli");
+        EXPECT_EQ(holder->tag.m_crc, computeCRC32("tagged", 6));
+        EXPECT_STREQ(holder->shape->name.c_str(), "tri");
+        EXPECT_EQ(holder->points[1].y, 6);
+        EXPECT_EQ(holder->items.findByName("second", &s_itemType, itemNameAccessor), &holder->items[1]);
+        EXPECT_STREQ(holder->named[0]->name.c_str(), "n0");
+        EXPECT_EQ(holder->named.findByName("n0", shapeNameAccessor), holder->named[0]);
+        deleteHolder(holder);
+    }
+
+    // ---- Failed allocations leave values as they were ----
+
+    // Removing an entry needs a smaller buffer: when it cannot be had, the object stays in the collection,
+    // filed and alive.
+    TEST_F(ccLibValuesTest, APointerCollectionRemovalThatCannotAllocateKeepsTheObject)
+    {
+        ccLibPointerCollection<TestShape> named;
+        void* wheel = named.addNew("wheel", &s_circleType, shapeNameAccessor);
+        void* box = named.addNew("box", &s_squareType, shapeNameAccessor);
+        ASSERT_NE(wheel, nullptr);
+        ASSERT_NE(box, nullptr);
+        size_t freesBefore = ccTestHost::frees().size();
+        ccTestHost::failNextAllocations(1);
+        named.removeAt(0, &s_shapeType, shapeNameAccessor);
+        ccTestHost::failNextAllocations(0);
+        EXPECT_EQ(ccTestHost::frees().size(), freesBefore) << "nothing destroyed";
+        ASSERT_EQ(named.size(), 2u);
+        EXPECT_EQ(named[0], wheel);
+        EXPECT_EQ(named[1], box);
+        EXPECT_STREQ(named[0]->name.c_str(), "wheel");
+        EXPECT_EQ(named.findByName("wheel", shapeNameAccessor), wheel);
+        std::vector<std::string> filed = indexNames(named.m_index);
+        EXPECT_EQ(std::set<std::string>(filed.begin(), filed.end()), (std::set<std::string>{"box", "wheel"}));
+
+        named.removeAt(0, &s_shapeType, shapeNameAccessor);
+        ASSERT_EQ(named.size(), 1u);
+        EXPECT_EQ(named.findByName("wheel", shapeNameAccessor), nullptr);
+        EXPECT_EQ(named.findByName("box", shapeNameAccessor), box);
+        named.removeNamed("box", &s_shapeType, shapeNameAccessor);
+        EXPECT_EQ(named.size(), 0u);
+    }
+
+    TEST_F(ccLibValuesTest, ARawPointerArrayCopyThatCannotAllocateChangesNothing)
+    {
+        int targets[3] = {};
+        struct Case
+        {
+            uint32_t destinationCount;
+            uint32_t sourceCount;
+        };
+        // A destination longer than the source, and one shorter.
+        const Case cases[] = {{3, 1}, {1, 3}};
+        for (const Case& c : cases)
+        {
+            ccLibRawPointerArray<int> source;
+            source.resize(c.sourceCount);
+            for (uint32_t i = 0; i < c.sourceCount; ++i)
+                source.m_items[i] = &targets[i];
+            ccLibRawPointerArray<int> destination;
+            destination.resize(c.destinationCount);
+            void** buffer = destination.m_items;
+            ccTestHost::failNextAllocations(1);
+            s_holder_raw.copy(&source, &destination);
+            ccTestHost::failNextAllocations(0);
+            EXPECT_EQ(destination.size(), c.destinationCount) << c.destinationCount << " <- " << c.sourceCount;
+            EXPECT_EQ(destination.m_items, buffer);
+            for (uint32_t i = 0; i < c.destinationCount; ++i)
+                EXPECT_EQ(destination[i], nullptr) << i;
+
+            s_holder_raw.copy(&source, &destination);
+            ASSERT_EQ(destination.size(), c.sourceCount);
+            EXPECT_EQ(destination[c.sourceCount - 1], &targets[c.sourceCount - 1]);
+            s_holder_raw.destroy(&destination);
+            s_holder_raw.destroy(&source);
+        }
+    }
+
+    // Copies are made before the destination's own value goes: when they cannot be made, the destination
+    // keeps its value.
+    TEST_F(ccLibValuesTest, ACopyThatCannotAllocateLeavesTheDestinationAsItWas)
+    {
+        TestHolder* source = newHolder();
+        source->point.m_object = s_pointType.createInstance("test", 30);
+        source->linkPoint.m_pointer = s_pointType.createInstance("test", 31);
+        source->points.resize(2, &s_pointType);
+        source->shapes.insertNew(0, &s_circleType);
+        source->shapes.insertNew(0, &s_squareType);
+        source->entries.push_back(s_circleType.createInstance("test", 32), &s_shapeType);
+        source->entries.push_back(s_circleType.createInstance("test", 33), &s_shapeType);
+        source->items.addNamed("a", &s_itemType, itemNameAccessor);
+        source->items.addNamed("b", &s_itemType, itemNameAccessor);
+        source->named.addNew("a", &s_circleType, shapeNameAccessor);
+        source->named.addNew("b", &s_circleType, shapeNameAccessor);
+
+        TestHolder* destination = newHolder();
+        destination->point.m_object = s_pointType.createInstance("test", 34);
+        destination->linkPoint.m_pointer = s_pointType.createInstance("test", 35);
+        destination->points.resize(1, &s_pointType);
+        destination->shapes.insertNew(0, &s_triangleType);
+        destination->entries.push_back(s_triangleType.createInstance("test", 36), &s_shapeType);
+        destination->items.addNamed("kept", &s_itemType, itemNameAccessor);
+        destination->named.addNew("kept", &s_triangleType, shapeNameAccessor);
+
+        const ccLibField* fields[] = {&s_holder_point,   &s_holder_linkPoint, &s_holder_points, &s_holder_shapes,
+                                      &s_holder_entries, &s_holder_items,     &s_holder_named};
+        std::vector<uint8_t> before(sizeof(TestHolder));
+        std::memcpy(before.data(), static_cast<void*>(destination), sizeof(TestHolder));
+        for (const ccLibField* field : fields)
+        {
+            // The copy's first block (the owned object's copy, or the new buffer) cannot be had.
+            int64_t live = ccTestHost::liveBlocks();
+            size_t frees = ccTestHost::frees().size();
+            ccTestHost::failNextAllocations(1);
+            field->copy(field->getValueAddress(source), field->getValueAddress(destination));
+            ccTestHost::failNextAllocations(0);
+            EXPECT_EQ(std::memcmp(before.data(), static_cast<void*>(destination), sizeof(TestHolder)), 0) << field->getName();
+            EXPECT_EQ(ccTestHost::liveBlocks(), live) << field->getName();
+            EXPECT_EQ(ccTestHost::frees().size(), frees) << field->getName() << ": nothing of the destination went";
+        }
+        EXPECT_STREQ(destination->items[0].id.c_str(), "kept");
+        EXPECT_EQ(destination->items.findByName("kept", &s_itemType, itemNameAccessor), &destination->items[0]);
+        EXPECT_EQ(destination->named.findByName("kept", shapeNameAccessor), destination->named[0]);
+
+        // With memory, every form takes the source's value.
+        s_holderType.copyInstance(source, destination, false);
+        EXPECT_EQ(destination->points.size(), 2u);
+        EXPECT_EQ(destination->shapes.size(), 2u);
+        EXPECT_EQ(destination->entries.size(), 2u);
+        EXPECT_NE(destination->items.findByName("b", &s_itemType, itemNameAccessor), nullptr);
+        EXPECT_EQ(destination->items.findByName("kept", &s_itemType, itemNameAccessor), nullptr);
+        EXPECT_NE(destination->named.findByName("b", shapeNameAccessor), nullptr);
+        deleteHolder(source);
+        deleteHolder(destination);
+    }
+
     // ---- Whole objects ----
 
     TEST_F(ccLibValuesTest, AHolderOfEveryFormIsWrittenAndReadBack)

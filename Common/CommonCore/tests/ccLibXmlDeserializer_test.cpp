@@ -24,6 +24,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ccLibTest
@@ -887,6 +888,66 @@ namespace ccLibTest
         future.child("XmlFuture").attr("value", "1");
         EXPECT_EQ(load(future, 4).object, nullptr) << "a class out of range is not read";
         EXPECT_NE(load(future, 5).object, nullptr);
+    }
+
+    // Two libraries read at once on two threads, each reader with its own document and image, each at a
+    // version that puts one required field out of range: each may miss its own out-of-range field, and
+    // neither may miss the field that is in range for it.
+    TEST_F(ccLibXmlDeserializerTest, ConcurrentReadersEachTakeTheirOutOfRangeFieldAsOptional)
+    {
+        ccLibType::s_finalizeHierarchy();
+        constexpr int kRounds = 200;
+        struct Reads
+        {
+            int32_t version;
+            const char* present;
+            const char* value;
+            int good = 0;
+            int refused = 0;
+            int32_t late = 0;
+        };
+        // early: versions 1-2; late: from version 3, default 33.
+        Reads reads[2] = {{1, "early", "1"}, {3, "late", "2"}};
+        auto readMany = [](Reads& job)
+        {
+            ccLinearAllocator image;
+            ccLibLoadState state{&image, nullptr, nullptr};
+            Element sound;
+            sound.child("XmlVersioned").attr(job.present, job.value);
+            Element empty;
+            empty.child("XmlVersioned");
+            for (int round = 0; round < kRounds; ++round)
+            {
+                const ccLibType* type = nullptr;
+                ccLibXmlDeserializer reader(makeDocument(sound), true);
+                reader.setLoadState(&state);
+                reader.setVersion(job.version);
+                if (auto* object = static_cast<XmlVersioned*>(reader.readLibrary(type)))
+                {
+                    ++job.good;
+                    job.late = object->late;
+                }
+                ccLibXmlDeserializer emptyReader(makeDocument(empty), true);
+                emptyReader.setLoadState(&state);
+                emptyReader.setVersion(job.version);
+                if (emptyReader.readLibrary(type) == nullptr)
+                    ++job.refused;
+                image.clear();
+            }
+        };
+        std::thread other(readMany, std::ref(reads[1]));
+        readMany(reads[0]);
+        other.join();
+        for (const Reads& job : reads)
+        {
+            SCOPED_TRACE(job.version);
+            EXPECT_EQ(job.good, kRounds) << "the out-of-range field may be missing";
+            EXPECT_EQ(job.refused, kRounds) << "the field in range must be present";
+        }
+        EXPECT_EQ(reads[0].late, 33) << "version 1: late out of range takes its default";
+        EXPECT_EQ(reads[1].late, 2);
+        EXPECT_TRUE(s_xmlVersionedEarly.isRequired());
+        EXPECT_TRUE(s_xmlVersionedLate.isRequired());
     }
 
     TEST_F(ccLibXmlDeserializerTest, NestingBeyondTheLimitFailsCleanly)

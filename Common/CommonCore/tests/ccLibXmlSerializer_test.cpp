@@ -40,7 +40,7 @@ namespace ccLibTest
     {
         if (found)
             return parsed && field->isVersionAccepted(reader);
-        if (field->isRequired())
+        if (field->isRequired(reader))
             return false;
         if (field->getSetDefault() != nullptr)
             field->getSetDefault()(value);

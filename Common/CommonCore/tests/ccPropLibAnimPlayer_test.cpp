@@ -2,10 +2,13 @@
 // sets, links and sub-animations, the callbacks, and the play state of the track tree.
 #include "Common/CommonCore/ccPropLibAnimPlayer.h"
 
+#include "Common/CommonCore/ccLibXmlDeserializer.h"
+#include "Common/CommonCore/ccLinearAllocator.h"
 #include "Common/CommonCore/ccPropLibAnimation.h"
 #include "Common/CommonCore/ccReflectedTypeBuilder.h"
 #include "Common/CommonCore/ccReflection.h"
 #include "Common/CommonCore/ccString.h"
+#include "Common/CommonCore/tests/ccLibTestSupport.h"
 #include "Common/CommonCore/tests/ccTestHost.h"
 #include "Platform/Vectormath/Vectormath.h"
 
@@ -900,6 +903,165 @@ namespace
             EXPECT_EQ(m_player.state, 2u) << type;
         }
         EXPECT_EQ(m_widgetClass->findField("inner", false)->type.type->getKind(), ccEReflectedTypeKind_Class);
+    }
+
+    // An animation whose "type" names a field of another type than the value it writes would read or write
+    // past one of the two values. The track refuses the field when it is built, with a warning naming the
+    // animation and the field; it then writes nothing, and playback goes on.
+    TEST_F(ccPropLibAnimPlayerTest, AFieldOfAnotherTypeIsRefusedWithAWarning)
+    {
+        auto* floatOnVector = makeRoot<ccPropLibAnimFloat>("tint", "fadeTint");
+        floatOnVector->applyMode = ccEPropLibAnimApplyMode_OFFSET;
+        key(floatOnVector, 0.0f, 1.0f);
+        key(floatOnVector, 1.0f, 2.0f);
+        auto* floatOnVector3 = makeRoot<ccPropLibAnimFloat>("position", "fadePosition");
+        key(floatOnVector3, 0.0f, 1.0f);
+        key(floatOnVector3, 1.0f, 2.0f);
+        auto* vectorOnFloat = makeRoot<ccPropLibAnimVector4>("alpha", "tintAlpha");
+        key(vectorOnFloat, 0.0f, Vector4(1.0f, 2.0f, 3.0f, 4.0f));
+        key(vectorOnFloat, 1.0f, Vector4(5.0f, 6.0f, 7.0f, 8.0f));
+        auto* vectorOnInt = makeRoot<ccPropLibAnimVector3>("count", "moveCount");
+        vectorOnInt->applyMode = ccEPropLibAnimApplyMode_POST_OFFSET;
+        key(vectorOnInt, 0.0f, Vector3(1.0f, 2.0f, 3.0f));
+        key(vectorOnInt, 1.0f, Vector3(4.0f, 5.0f, 6.0f));
+        auto* intOnFloat = makeRoot<ccPropLibAnimInt>("alpha", "countAlpha");
+        key(intOnFloat, 0.0f, 1);
+        key(intOnFloat, 1.0f, 9);
+        auto* boolOnString = makeRoot<ccPropLibAnimBool>("label", "showLabel");
+        key(boolOnString, 0.0f, true);
+        key(boolOnString, 1.0f, false);
+        auto* enumOnInt = makeRoot<ccPropLibAnimEnum>("count", "alignCount");
+        key(enumOnInt, 0.0f, "LEFT");
+        key(enumOnInt, 1.0f, "RIGHT");
+        auto* stringOnBool = makeRoot<ccPropLibAnimString>("visible", "labelVisible");
+        key(stringOnBool, 0.0f, "one");
+        key(stringOnBool, 1.0f, "two");
+        auto* colorOnVector = makeRoot<ccPropLibAnimColorState>("tint", "stateTint");
+        colorOnVector->applyMode = ccEPropLibAnimApplyMode_OFFSET;
+        key(colorOnVector, 0.0f, "red");
+        key(colorOnVector, 1.0f, "blue");
+        m_player.resolveColorState = resolveColorState;
+
+        struct Case
+        {
+            const ccPropLibAnimation* animation;
+            const char* message;
+        };
+        const Case cases[] = {
+            {floatOnVector, "Property animation \"fadeTint\" (anim_float) cannot drive the field \"tint\" of type \"Vector4\": it writes "
+                            "a float; the field is left alone"},
+            {floatOnVector3, "Property animation \"fadePosition\" (anim_float) cannot drive the field \"position\" of type \"Vector3\": "
+                             "it writes a float; the field is left alone"},
+            {vectorOnFloat, "Property animation \"tintAlpha\" (anim_vector4) cannot drive the field \"alpha\" of type \"float\": it "
+                            "writes four floats; the field is left alone"},
+            {vectorOnInt, "Property animation \"moveCount\" (anim_vector3) cannot drive the field \"count\" of type \"int\": it writes "
+                          "four floats; the field is left alone"},
+            {intOnFloat, "Property animation \"countAlpha\" (anim_int) cannot drive the field \"alpha\" of type \"float\": it writes a "
+                         "32-bit integer; the field is left alone"},
+            {boolOnString, "Property animation \"showLabel\" (bool) cannot drive the field \"label\" of type \"ccString\": it writes a "
+                           "boolean; the field is left alone"},
+            {enumOnInt, "Property animation \"alignCount\" (enum) cannot drive the field \"count\" of type \"int\": it writes a "
+                        "ccString; the field is left alone"},
+            {stringOnBool, "Property animation \"labelVisible\" (string) cannot drive the field \"visible\" of type \"bool\": it writes "
+                           "a ccString; the field is left alone"},
+            {colorOnVector, "Property animation \"stateTint\" (anim_color_state) cannot drive the field \"tint\" of type \"Vector4\": "
+                            "it writes a 32-bit integer; the field is left alone"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.animation->id.c_str());
+            m_widget.alpha = 0.5f;
+            m_widget.count = 3;
+            m_widget.tint = Vector4(9.0f, 9.0f, 9.0f, 9.0f);
+            m_widget.position = Vector3(7.0f, 7.0f, 7.0f);
+            alignas(Widget) unsigned char before[sizeof(Widget)];
+            std::memcpy(before, static_cast<void*>(&m_widget), sizeof(Widget));
+            ccTestHost::reset();
+
+            start(c.animation);
+            EXPECT_EQ(m_player.state, 0u) << "the animation plays";
+            EXPECT_EQ(m_player.root.field, nullptr) << "the field is refused";
+            std::vector<ccTestHost::ErrorCall> errors = ccTestHost::errors();
+            EXPECT_EQ(errors.size(), 1u);
+            if (!errors.empty())
+            {
+                EXPECT_EQ(errors[0].type, ccEErrorType_Warning);
+                EXPECT_EQ(errors[0].category, ccEErrorCategory_Common);
+                EXPECT_EQ(errors[0].file, "Common/CommonCore/ccPropLibAnimPlayer");
+                EXPECT_EQ(errors[0].message, c.message);
+            }
+
+            m_player.update(0.5f);
+            m_player.update(0.5f);
+            EXPECT_EQ(m_player.state, 2u) << "playback went on to the end";
+            EXPECT_EQ(std::memcmp(before, static_cast<void*>(&m_widget), sizeof(Widget)), 0) << "nothing was written";
+            EXPECT_TRUE(ccTestHost::allocations().empty()) << "no base block for a refused field";
+            EXPECT_EQ(ccTestHost::errors().size(), 1u) << "one warning, when the track is built";
+        }
+    }
+
+    // A misspelt "type" in a library file is enough: the animation read from it is refused as one built in code.
+    TEST_F(ccPropLibAnimPlayerTest, AnAnimationReadFromALibraryIsRefusedAFieldOfAnotherType)
+    {
+        ccLibTest::Element document;
+        ccLibTest::Element& keyFrames =
+            document.child("anim_float").attr("id", "pulse").attr("type", "tint").attr("applyMode", "OFFSET").child("keyFrames");
+        keyFrames.child("key").attr("time", "0").attr("value", "1.5");
+        keyFrames.child("key").attr("time", "1").attr("value", "2.5");
+        ccLinearAllocator image;
+        ccLibLoadState state{&image, nullptr, nullptr};
+        ccLibXmlDeserializer reader(ccLibTest::makeDocument(document), true);
+        reader.setLoadState(&state);
+        auto* animation = static_cast<ccPropLibAnimFloat*>(reader.readObject(&ccPropLibAnimFloat::s_libType));
+        ASSERT_NE(animation, nullptr);
+        ASSERT_EQ(animation->keyFrames.size(), 2u);
+
+        m_widget.tint = Vector4(9.0f, 9.0f, 9.0f, 9.0f);
+        ccTestHost::reset();
+        start(animation);
+        m_player.update(0.5f);
+        EXPECT_EQ(m_widget.tint[0], 9.0f);
+        EXPECT_EQ(m_widget.tint[3], 9.0f);
+        EXPECT_TRUE(ccTestHost::allocations().empty()) << "no base block";
+        std::vector<ccTestHost::ErrorCall> errors = ccTestHost::errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].message,
+                  "Property animation \"pulse\" (anim_float) cannot drive the field \"tint\" of type \"Vector4\": it writes a float; the "
+                  "field is left alone");
+        m_player = ccPropLibAnimPlayer();
+        image.clear();
+    }
+
+    // A field the colour resolver puts in the track is bound the same way: one of another type is refused
+    // before anything is written to it.
+    TEST_F(ccPropLibAnimPlayerTest, AFieldOfAnotherTypeFromTheColorResolverIsRefused)
+    {
+        auto* animation = makeRoot<ccPropLibAnimColorState>("color", "glow");
+        key(animation, 0.0f, "red");
+        key(animation, 1.0f, "blue");
+        m_player.resolveColorState = resolveColorState;
+        m_recorder.colorField = m_widgetClass->findField("tint", false);
+        m_widget.tint = Vector4(9.0f, 9.0f, 9.0f, 9.0f);
+        m_widget.color = 5;
+        start(animation);
+        EXPECT_EQ(m_player.root.field, m_widgetClass->findField("color", false)) << "the animation's own field holds an integer";
+        ccTestHost::reset();
+        m_player.update(0.5f);
+        EXPECT_EQ(m_player.root.field, nullptr);
+        EXPECT_EQ(m_widget.tint[0], 9.0f);
+        EXPECT_EQ(m_widget.tint[3], 9.0f);
+        EXPECT_EQ(m_widget.color, 5);
+        ASSERT_EQ(ccTestHost::errors().size(), 1u) << "one warning for the update's binding";
+        EXPECT_EQ(ccTestHost::errors()[0].message,
+                  "Property animation \"glow\" (anim_color_state) cannot drive the field \"tint\" of type \"Vector4\": it writes a "
+                  "32-bit integer; the field is left alone");
+
+        // A resolver that puts a field of the right type in the track is followed.
+        m_recorder.colorField = m_widgetClass->findField("count", false);
+        m_player.update(0.25f);
+        EXPECT_EQ(m_player.root.field, m_recorder.colorField);
+        EXPECT_NE(m_widget.count, 0);
+        EXPECT_EQ(ccTestHost::errors().size(), 1u);
     }
 
     TEST_F(ccPropLibAnimPlayerTest, FieldsOfParentClassesAreFound)
