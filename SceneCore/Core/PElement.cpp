@@ -2,6 +2,8 @@
 // registry's own state is constant-initialised and touched by no constructor of its own.
 #include "SceneCore/Core/PElement.h"
 
+#include "SceneCore/Core/PDatabase.h"
+#include "SceneCore/Core/PFreeList.h"
 #include "SceneCore/Core/PMemoryManager.h"
 #include "SceneCore/Core/PMessageHandler.h"
 #include "SceneCore/Core/PObject.h"
@@ -548,4 +550,37 @@ namespace DAZE
     const PListableEntry* PElement::getListableTable() { return s_listableTable; }
     uint32_t PElement::getListableCount() { return s_listableCount; }
     PElement* PElement::getEndTagElement() { return &s_endTagElement; }
+
+    PObject* PElement::createObject(PDatabase* database, const char* name, PResult* result)
+    {
+        PResult dummy = PE_NO_ERROR;
+        PResult& out = result != nullptr ? *result : dummy;
+        if (m_factory == nullptr)
+        {
+            out = PE_INSUFFICIENT_INFORMATION;
+            return nullptr;
+        }
+        // The sentinel of the type is made on first use; a pooled type also gets its pool there. A
+        // type that is not listable has no sentinel and builds from the general allocator.
+        PFreeList* pool = nullptr;
+        if (m_instanceSize != 0)
+            pool = database->getOrCreateTypePool(this);
+        else
+            database->getOrCreateListableSentinel(m_listableIndex);
+        PObject* object = m_factory(pool, this, database, name);
+        out = object != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
+        return object;
+    }
+
+    PResult PElement::reservePool(PDatabase* database, uint32_t count)
+    {
+        if (m_instanceSize == 0 || database == nullptr || (database->getName() != nullptr && std::strstr(database->getName(), ".sle") != nullptr))
+            return PE_NO_ERROR;
+        PFreeList* pool = database->getOrCreateTypePool(this);
+        if (pool == nullptr)
+            return PE_OUT_OF_MEMORY;
+        if (count != 0 && !pool->allocateBlock(count))
+            return PE_OUT_OF_MEMORY;
+        return PE_NO_ERROR;
+    }
 }

@@ -66,6 +66,13 @@ namespace DAZE
         PElement(const PElement&) = delete;
         PElement& operator=(const PElement&) = delete;
 
+        // Builds an object of this type for a database through the factory, in the database's pool
+        // of the type when the type is pooled. 7 without a factory, 13 when the factory fails.
+        PObject* createObject(PDatabase* database, const char* name, PResult* result);
+        // Adds one block of count objects to the database's pool of this pooled type (not for ".sle"
+        // databases). 13 when the pool or the block cannot be had.
+        PResult reservePool(PDatabase* database, uint32_t count);
+
         // Start-up only: objects of this type come from pools of instanceSize bytes each,
         // instancesPerBlock to a block. Registers the type again when it is not registered.
         void enablePooledAllocation(uint32_t instanceSize, uint32_t instancesPerBlock);

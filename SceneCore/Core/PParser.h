@@ -20,7 +20,7 @@ namespace DAZE
 {
     class PDatabase;
     class PElement;
-    class PLinkProxy;
+    class PLinkProxyBase;
     class PLinkResolverLoadHandler;
     class PStream;
 
@@ -62,7 +62,7 @@ namespace DAZE
         // Attaches the parser to a stream, a database and a link handler, outside any element.
         virtual void open(PStream* stream, PDatabase* database, PLinkResolverLoadHandler* linkHandler);
         // Writes a link as the name of its target.
-        virtual PResult writeLinkAttribute(int32_t id, uint32_t type, PLinkProxy* link) = 0;
+        virtual PResult writeLinkAttribute(int32_t id, uint32_t type, PLinkProxyBase* link) = 0;
         // Writes one attribute of the element being written; value points to the value of the type
         // code (for a text, to the terminated text itself).
         virtual PResult writeAttribute(int32_t id, uint32_t type, const void* value) = 0;

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace DAZEAssert_test
+{
 namespace
 {
     // Restores the assertion switches after each test.
@@ -78,3 +81,4 @@ TEST_F(DAZEAssertTest, LocationWritesNothing)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(Platform::debugOutputCount(), 0u);
 }
+} // namespace DAZEAssert_test

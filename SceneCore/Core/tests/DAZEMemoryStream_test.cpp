@@ -8,6 +8,9 @@
 #include <cstring>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace DAZEMemoryStream_test
+{
 using namespace DAZE;
 
 namespace
@@ -376,3 +379,4 @@ TEST(PMemoryStream, CountedBlockCopyFailsWhenTheDestinationRefuses)
     EXPECT_FALSE(PMemoryStream::s_copyCountedBlock(nullptr, &output, &copied));
     EXPECT_EQ(copied, 0u);
 }
+} // namespace DAZEMemoryStream_test

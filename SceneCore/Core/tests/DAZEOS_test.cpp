@@ -19,6 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace DAZEOS_test
+{
 using namespace DAZE;
 
 namespace
@@ -700,3 +703,4 @@ TEST(DAZEOS, EnvironmentVariableResults)
     EXPECT_EQ(DAZEOS::getEnvironmentVariable(nullptr, buffer, 16), PE_NULL_POINTER);
     unsetenv("DAZEOS_TEST_VARIABLE");
 }
+} // namespace DAZEOS_test

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace DAZEStream_test
+{
 using namespace DAZE;
 
 namespace
@@ -864,3 +867,4 @@ TEST(PNamedSemantic, RegistrationRules)
     TestSemantic::unregisterObject(&second);
     EXPECT_EQ(TestSemantic::getFirst(), nullptr);
 }
+} // namespace DAZEStream_test

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace PElement_test
+{
 using namespace DAZE;
 
 namespace
@@ -370,3 +373,4 @@ TEST_F(PElementTest, FreeTablesEmptiesTheLookUps)
     ASSERT_EQ(PElement::buildAttributeTable(), PE_NO_ERROR);
     EXPECT_EQ(PElement::s_getAttribute(s_fovId), &s_cameraAttributes[0]);
 }
+} // namespace PElement_test

@@ -6,6 +6,9 @@
 #include <string>
 #include <thread>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace PError_test
+{
 using namespace DAZE;
 
 namespace
@@ -200,3 +203,4 @@ TEST_F(PErrorTest, ThreadsKeepTheirOwnTextAndPosition)
     EXPECT_EQ(other, "worker 2");
     EXPECT_STREQ(PError::getLastError(), "main.cpp(1): main:\nmain thread");
 }
+} // namespace PError_test

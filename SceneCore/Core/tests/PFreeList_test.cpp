@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace PFreeList_test
+{
 using namespace DAZE;
 
 TEST(PFreeList, GrowsByBlocksWithTheFirstBlockSize)
@@ -335,3 +338,4 @@ TEST(PFreeListThreadSafe, ConcurrentAllocateFreeAndPurge)
     pool.purge();
     EXPECT_EQ(pool.getBlockCount(), 0u);
 }
+} // namespace PFreeList_test

@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace PMemoryManager_test
+{
 using namespace DAZE;
 
 namespace
@@ -855,3 +858,4 @@ TEST(PMemoryManager, ValidAddressRange)
     EXPECT_FALSE(PMemoryManager::isBlockPointer(reinterpret_cast<void*>(10)));
     EXPECT_TRUE(PMemoryManager::isBlockPointer(reinterpret_cast<void*>(16)));
 }
+} // namespace PMemoryManager_test

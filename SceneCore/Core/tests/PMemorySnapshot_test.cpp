@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace PMemorySnapshot_test
+{
 using namespace DAZE;
 
 namespace
@@ -115,3 +118,4 @@ TEST(PMemorySnapshot, BulletBytesAreBytesLessTheSecondTotal)
     setGroup(s, "Bullet", "physics.cpp", 10, 3, 5000, 1200);
     EXPECT_EQ(s.getBulletBytes(), 3800);
 }
+} // namespace PMemorySnapshot_test

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace PMessageHandler_test
+{
 using namespace DAZE;
 
 namespace
@@ -92,3 +95,4 @@ TEST_F(PMessageHandlerTest, ConsolePrintfWritesToStandardOutput)
     consolePrintf("%s %d%c", "out of memory", 13, '\n');
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "out of memory 13\n");
 }
+} // namespace PMessageHandler_test

@@ -37,7 +37,7 @@ namespace
         using PParser::storeAttribute;
         using PParser::storeString;
 
-        PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxy*) override { return PE_UNSUPPORTED; }
+        PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxyBase*) override { return PE_UNSUPPORTED; }
         PResult writeAttribute(int32_t id, uint32_t type, const void* value) override
         {
             const auto* bytes = static_cast<const uint8_t*>(value);

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace PStringHeap2_test
+{
 using namespace DAZE;
 
 namespace
@@ -294,3 +297,4 @@ TEST(PStringHeap2DeathTest, SanitizerSeesAnOverflowOfAGlobalHeapString)
         "heap-buffer-overflow");
 }
 #endif
+} // namespace PStringHeap2_test

@@ -1,0 +1,66 @@
+// The naming-conflict record.
+#include "SceneCore/Core/PNamingConflict.h"
+
+#include "SceneCore/Core/PDatabase.h"
+#include "SceneCore/Core/PElement.h"
+#include "SceneCore/Core/PStringHeap2.h"
+
+#include <cstring>
+
+namespace DAZE
+{
+    int32_t PNamingConflict::s_currentNameAttributeId = 0;
+    int32_t PNamingConflict::s_originalNameAttributeId = 0;
+
+    namespace
+    {
+        PAttributeDefinition s_conflictAttributes[] = {
+            {"currentName", &PNamingConflict::s_currentNameAttributeId, PAT_STRING},
+            {"originalName", &PNamingConflict::s_originalNameAttributeId, PAT_STRING},
+        };
+    }
+
+    PElement PNamingConflict::s_element("NAMINGCONFLICT", &PNamingConflict::s_create, &PObject::s_element, s_conflictAttributes, 2, 0);
+
+    PNamingConflict::PNamingConflict(PDatabase* database, const char* name) : PObject(database, name) {}
+
+    PNamingConflict::~PNamingConflict()
+    {
+        replace(m_currentName, nullptr);
+        replace(m_originalName, nullptr);
+    }
+
+    PObject* PNamingConflict::s_create(PFreeList* pool, PElement*, PDatabase* database, const char* name)
+    {
+        return new (pool) PNamingConflict(database, name);
+    }
+
+    PElement* PNamingConflict::getElement() const { return &s_element; }
+
+    bool PNamingConflict::isTypeOf(const PElement* element) const { return s_element.isTypeOf(element); }
+
+    PResult PNamingConflict::replace(char*& slot, const char* name)
+    {
+        char* copy = nullptr;
+        if (name != nullptr)
+        {
+            const std::size_t size = std::strlen(name) + 1;
+            copy = static_cast<char*>(PStringHeap2::s_allocate(size, "PNamingConflict", __LINE__));
+            if (copy == nullptr)
+                return PE_OUT_OF_MEMORY;
+            std::memcpy(copy, name, size);
+        }
+        if (slot != nullptr && PStringHeap2::s_get() != nullptr)
+            PStringHeap2::s_get()->free(slot);
+        slot = copy;
+        return PE_NO_ERROR;
+    }
+
+    PResult PNamingConflict::setCurrentName(const char* name) { return replace(m_currentName, name); }
+
+    PResult PNamingConflict::setOriginalName(const char* name) { return replace(m_originalName, name); }
+
+    PObject* PNamingConflict::getCurrentObject() const { return getDatabase()->link(m_currentName); }
+
+    PObject* PNamingConflict::getOriginalObject() const { return getDatabase()->link(m_originalName); }
+}
