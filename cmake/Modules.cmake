@@ -21,7 +21,11 @@ endfunction()
 # Under ThreadSanitizer only the programs that hold threaded tests (a test whose name has
 # "Thread" or "Concurrent") are registered and built (target "tsan_tests"), and only those
 # tests run.
-option(BRASMOOR_TEST_PCH "Precompile the GoogleTest headers of the test programs" OFF)
+# Test programs are compiled as unity sources, a few test files to a unit: most of a test
+# file's cost is the GoogleTest headers, paid once per unit. Each test file keeps its
+# file-local names in a namespace named after the file, so that they never clash.
+option(BRASMOOR_UNITY_TESTS "Build the test programs as unity sources" ON)
+set(BRASMOOR_UNITY_BATCH 8 CACHE STRING "Test files per unity source")
 function(brasmoor_module_tests name)
   if(NOT BRASMOOR_TESTS)
     return()
@@ -32,8 +36,8 @@ function(brasmoor_module_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock brasmoor_warnings)
-  if(BRASMOOR_TEST_PCH)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  if(BRASMOOR_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRASMOOR_UNITY_BATCH})
   endif()
 
   if(BRASMOOR_TSAN)

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace Vectormath_test
+{
 using namespace Vectormath::Aos;
 
 namespace
@@ -301,3 +304,4 @@ TEST(Vectormath, QuatSlerpFallsBackToNormalisedLerpAtTheTolerance)
     EXPECT_FALSE(std::isnan(same.getW()));
     expectQuatNear(same, a);
 }
+} // namespace Vectormath_test

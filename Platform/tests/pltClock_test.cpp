@@ -7,6 +7,9 @@
 #include <ctime>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltClock_test
+{
 namespace
 {
     // Sets TZ for one test and restores the previous value afterwards.
@@ -142,3 +145,4 @@ TEST(Clock, FileTimeToLocalFileTimeFollowsDaylightSaving)
     ASSERT_TRUE(Platform::fileTimeToLocalFileTime(july, local));
     EXPECT_EQ(local - july, 7200LL * 10000000LL);
 }
+} // namespace pltClock_test

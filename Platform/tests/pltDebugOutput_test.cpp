@@ -4,6 +4,9 @@
 
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltDebugOutput_test
+{
 TEST(DebugOutput, RecordsEveryTextInOrder)
 {
     Platform::clearDebugOutputRecord();
@@ -40,3 +43,4 @@ TEST(DebugOutput, BreakWithoutDebuggerIsRecordedAndDoesNotStop)
     EXPECT_EQ(Platform::debugBreakCount(), 2u);
     Platform::clearDebugOutputRecord();
 }
+} // namespace pltDebugOutput_test

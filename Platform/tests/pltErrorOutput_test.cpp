@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltErrorOutput_test
+{
 using namespace Platform;
 
 namespace
@@ -71,3 +74,4 @@ TEST(ErrorOutput, ConcurrentWritersAreCountedAndDoNotInterleave)
     for (const std::string& text : s_received)
         EXPECT_EQ(text, std::string(64, text[0]));
 }
+} // namespace pltErrorOutput_test

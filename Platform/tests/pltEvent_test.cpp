@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltEvent_test
+{
 using namespace Platform;
 
 TEST(Event, ZeroTimeOutTellsTheState)
@@ -110,3 +113,4 @@ TEST(Event, ThreadsWakeOneAtATimeOnAutoEvent)
     EXPECT_EQ(waitForObject(event, 0), kWaitTimedOut);
     closeHandle(event);
 }
+} // namespace pltEvent_test

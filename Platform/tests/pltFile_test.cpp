@@ -13,6 +13,9 @@
 #include <string>
 #include <unistd.h>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltFile_test
+{
 using namespace Platform;
 
 namespace
@@ -159,3 +162,4 @@ TEST_F(File, ReadOnlyFileIsDeniedForWriting)
     ASSERT_NE(reader, kInvalidFileHandle);
     EXPECT_TRUE(closeFile(reader));
 }
+} // namespace pltFile_test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltMessageBox_test
+{
 using namespace Platform;
 
 TEST(MessageBox, HeadlessAnswerIsNotShownAndRequestIsRecorded)
@@ -23,3 +26,4 @@ TEST(MessageBox, InstalledResponderAnswers)
     EXPECT_EQ(showMessageBox("q", "t", kMbOk), kIdOk);
     setMessageBoxResponder(previous);
 }
+} // namespace pltMessageBox_test

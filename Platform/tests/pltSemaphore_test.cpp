@@ -7,6 +7,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltSemaphore_test
+{
 using namespace Platform;
 
 TEST(Semaphore, CreationChecksCounts)
@@ -77,3 +80,4 @@ TEST(Semaphore, ThreadsConsumeExactlyWhatIsReleased)
     EXPECT_EQ(waitForObject(semaphore, 0), kWaitTimedOut);
     closeHandle(semaphore);
 }
+} // namespace pltSemaphore_test

@@ -7,6 +7,9 @@
 #include <string>
 #include <unistd.h>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltSystemInfo_test
+{
 using namespace Platform;
 
 TEST(SystemInfo, ParsesCpuInfoTexts)
@@ -92,3 +95,4 @@ TEST(SystemInfo, EnvironmentVariables)
     EXPECT_FALSE(environmentVariable(nullptr, value));
     EXPECT_FALSE(environmentVariable("", value));
 }
+} // namespace pltSystemInfo_test

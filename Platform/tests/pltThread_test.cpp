@@ -10,6 +10,9 @@
 #include <pthread.h>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltThread_test
+{
 using namespace Platform;
 
 namespace
@@ -171,3 +174,4 @@ TEST(ConditionVariable, ThreadWaitsUntilWokenWithTheSectionHeld)
     EXPECT_TRUE(heldAfterWake);
     closeHandle(waiter);
 }
+} // namespace pltThread_test

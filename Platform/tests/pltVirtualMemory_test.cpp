@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace pltVirtualMemory_test
+{
 using namespace Platform;
 
 TEST(VirtualMemory, ReserveAndCommitGivesWritableAlignedRegion)
@@ -199,3 +202,4 @@ TEST(VirtualMemory, MemoryStatusAndWorkingSet)
     EXPECT_LT(workingSet, status.totalPhysical);
     EXPECT_EQ(workingSet % pageSize(), 0u);
 }
+} // namespace pltVirtualMemory_test

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccAVLTree_test
+{
 using namespace CommonCore;
 
 namespace ccAVLTreeTest
@@ -601,3 +604,4 @@ TEST(ccAVLTree, SetTraitsHoldAKey)
     EXPECT_EQ(set.firstNode()->key, &objects[0]);
     set.clear();
 }
+} // namespace ccAVLTree_test

@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccBufferedString_test
+{
 using namespace CommonCore;
 
 namespace
@@ -550,3 +553,4 @@ TEST_F(BufferedStringTest, Searches)
     s[0] = 'A';
     EXPECT_EQ(s[0], 'A');
 }
+} // namespace ccBufferedString_test

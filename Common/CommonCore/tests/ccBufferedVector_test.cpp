@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccBufferedVector_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::Counted;
@@ -272,3 +275,4 @@ TEST_F(ccBufferedVectorTest, InsertAndRemoveWorkInBothStorages)
     values.assign(vector.begin(), vector.end());
     EXPECT_EQ(values, (std::vector<int>{1, 9, 2, 3}));
 }
+} // namespace ccBufferedVector_test

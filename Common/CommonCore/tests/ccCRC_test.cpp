@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCRC_test
+{
 using namespace CommonCore;
 
 namespace
@@ -137,3 +140,4 @@ TEST(CRCTest, ConcurrentCallersAgree)
     for (uint32_t result : results)
         EXPECT_EQ(result, expected);
 }
+} // namespace ccCRC_test

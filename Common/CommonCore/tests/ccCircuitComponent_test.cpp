@@ -13,6 +13,9 @@
 #include <cstring>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCircuitComponent_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Vector4;
 
@@ -299,3 +302,4 @@ TEST_F(ccCircuitComponentTest, CloneAnswersNullWhenMemoryRunsOut)
     EXPECT_EQ(ellipse.clone(), nullptr);
     ccTestHost::failNextAllocations(0);
 }
+} // namespace ccCircuitComponent_test

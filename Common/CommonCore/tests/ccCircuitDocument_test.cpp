@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCircuitDocument_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::freesFrom;
@@ -396,3 +399,4 @@ TEST_F(ccCircuitDocumentTest, ClearEmptiesTheDocumentButKeepsStorageAndRefreshFl
     graph.getModules().push_back(module("Short"));
     EXPECT_EQ(allocationsFrom(kVectorFile).size(), 1u);
 }
+} // namespace ccCircuitDocument_test

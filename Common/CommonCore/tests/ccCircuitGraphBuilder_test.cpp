@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCircuitGraphBuilder_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Vector4;
 
@@ -244,3 +247,4 @@ TEST_F(ccCircuitGraphBuilderTest, DocumentOfASmallGraph)
         EXPECT_STREQ(inputs[connection.getInputPinIndex()].getType(), outputs[connection.getOutputPinIndex()].getType());
     }
 }
+} // namespace ccCircuitGraphBuilder_test

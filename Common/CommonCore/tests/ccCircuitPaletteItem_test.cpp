@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCircuitPaletteItem_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Vector4;
 
@@ -98,3 +101,4 @@ TEST_F(ccCircuitPaletteItemTest, ConstructorFormsAndPinCopies)
     EXPECT_EQ(copy.getInputPins().size(), 2u);
     EXPECT_EQ(copy.getTopColor(), (Interop::Color{127, 0, 255, 255}));
 }
+} // namespace ccCircuitPaletteItem_test

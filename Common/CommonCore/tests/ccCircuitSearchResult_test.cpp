@@ -6,6 +6,9 @@
 
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCircuitSearchResult_test
+{
 using namespace CommonCore;
 
 TEST(ccCircuitSearchResult, HoldsTheHitAndItsPlace)
@@ -34,3 +37,4 @@ TEST(ccCircuitSearchResult, HoldsTheHitAndItsPlace)
     }
     EXPECT_EQ(ccTestHost::liveBlocks(), liveAtStart);
 }
+} // namespace ccCircuitSearchResult_test

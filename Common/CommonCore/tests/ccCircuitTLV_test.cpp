@@ -6,6 +6,9 @@
 
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCircuitTLV_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Vector4;
 
@@ -142,3 +145,4 @@ TEST_F(ccCircuitTLVTest, RowFullFormAndDeepCopies)
     ASSERT_EQ(element.getSubElements().size(), 1u);
     EXPECT_STREQ(element.getSubElements()[0].getId().c_str(), "Grandchild");
 }
+} // namespace ccCircuitTLV_test

@@ -6,6 +6,9 @@
 
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCircuitText_test
+{
 using namespace CommonCore;
 
 namespace
@@ -110,3 +113,4 @@ TEST_F(ccCircuitTextTest, BlocksCopyTheirLinesDeeply)
     EXPECT_NE(copy.getLines()[0].getSpeaker().c_str(), block.getLines()[0].getSpeaker().c_str());
     EXPECT_EQ(text(copy.getLines()[0].getGenderTexts()[1].getTexts()[0]), u"Elle est partie");
 }
+} // namespace ccCircuitText_test

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCircuitTypes_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Vector4;
 
@@ -58,3 +61,4 @@ TEST(ccCircuitTypes, RoundedKeepsAlphaOpaqueForcesIt)
     EXPECT_EQ(ccCircuitColorRounded(stored), (Interop::Color{128, -1, 254, 11}));
     EXPECT_EQ(ccCircuitColorOpaque(stored), (Interop::Color{127, 0, 254, 255}));
 }
+} // namespace ccCircuitTypes_test

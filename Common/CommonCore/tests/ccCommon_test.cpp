@@ -7,6 +7,9 @@
 #include <string>
 #include <thread>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCommon_test
+{
 using namespace CommonCore;
 
 TEST(FormatErrorMessage, LongTextIsCutTo4095Characters)
@@ -78,3 +81,4 @@ TEST(EditorMessageBox, UsesTheSameThreadBufferAsFormatting)
     CC_EDITOR_MESSAGE_BOX(ccEMessageBoxButtons_OK, ccEMessageBoxIcon_None, "replaced");
     EXPECT_STREQ(before, "replaced");
 }
+} // namespace ccCommon_test

@@ -11,6 +11,9 @@
 #include <initializer_list>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccCurve_test
+{
 namespace
 {
     using namespace CommonCore;
@@ -674,3 +677,4 @@ namespace
         EXPECT_FALSE(ccCurveHelper::s_isStepAt(none, curve, 0.5f));
     }
 }
+} // namespace ccCurve_test

@@ -19,6 +19,9 @@ namespace CommonCore
     };
 }
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccDate_test
+{
 using namespace CommonCore;
 
 namespace
@@ -321,3 +324,4 @@ TEST_F(ccDateTest, TextsLeaveNoBlocks)
     }
     EXPECT_EQ(ccTestHost::liveBlocks(), before);
 }
+} // namespace ccDate_test

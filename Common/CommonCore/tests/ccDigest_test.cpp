@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccDigest_test
+{
 using namespace CommonCore;
 
 namespace
@@ -82,3 +85,4 @@ TEST(ccDigest, DigestBytesAndTheirText)
 }
 
 TEST(ccDigest, SelfTestPasses) { EXPECT_TRUE(sha1SelfTest()); }
+} // namespace ccDigest_test

@@ -10,6 +10,9 @@
 #include <string>
 #include <utility>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccFileName_test
+{
 using namespace CommonCore;
 
 namespace
@@ -292,3 +295,4 @@ TEST_F(FileNameTest, CopiesDoNotReformatTheText)
     EXPECT_STREQ(assigned.c_str(), "texture.DDS");
     EXPECT_FALSE(ccFileName::s_checkFormatting(copied.c_str()));
 }
+} // namespace ccFileName_test

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccFreeList_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::freesFrom;
@@ -348,3 +351,4 @@ TEST_F(ccFreeListTest, MovingHandsOverEveryBlock)
     EXPECT_EQ(allocationsFrom(kFile).back().size, 2u * 16u) << "the source kept its sizes: a first block of 2 again";
     source.free(again);
 }
+} // namespace ccFreeList_test

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccHashedString_test
+{
 using namespace CommonCore;
 
 namespace
@@ -164,3 +167,4 @@ TEST(ccHashedStringTest, TextComparisonTable)
             << "the order is antisymmetric";
     }
 }
+} // namespace ccHashedString_test

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <initializer_list>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccInterpolation_test
+{
 namespace
 {
     using namespace CommonCore;
@@ -459,3 +462,4 @@ namespace
                      0.0f);
     }
 }
+} // namespace ccInterpolation_test

@@ -9,8 +9,11 @@
 
 #include <new>
 
-namespace ccLibTest
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccLibAnnotations_test
 {
+    using namespace ::ccLibTest;
+
     using namespace CommonCore;
 
     namespace

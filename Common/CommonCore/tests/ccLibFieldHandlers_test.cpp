@@ -27,6 +27,9 @@
 #include <utility>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccLibFieldHandlers_test
+{
 namespace
 {
     using namespace CommonCore;
@@ -700,3 +703,4 @@ namespace
         EXPECT_EQ(back.mode, source.mode);
     }
 }
+} // namespace ccLibFieldHandlers_test

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccLibSwap_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 
@@ -181,3 +184,4 @@ TEST_F(ccLibSwapTest, ATableThatLeavesTheBlockChangesNothing)
     const ccLibSwap::SHeader empty{0, 0};
     EXPECT_TRUE(ccLibSwap::apply(empty, nullptr, data, sizeof data));
 }
+} // namespace ccLibSwap_test

@@ -27,8 +27,11 @@
 #include <thread>
 #include <vector>
 
-namespace ccLibTest
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccLibXmlDeserializer_test
 {
+    using namespace ::ccLibTest;
+
     // ---- Classes read by these tests ----
 
     // The abstract root of the clips ("XmlClip", XML "clip"); its name node follows the type header.

@@ -27,8 +27,11 @@
 #include <string>
 #include <vector>
 
-namespace ccLibTest
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccLibXmlSerializer_test
 {
+    using namespace ::ccLibTest;
+
     using Vectormath::Aos::Vector3;
     using Vectormath::Aos::Vector4;
 

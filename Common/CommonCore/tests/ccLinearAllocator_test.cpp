@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccLinearAllocator_test
+{
 using namespace CommonCore;
 
 namespace
@@ -205,3 +208,4 @@ TEST_F(ccLinearAllocatorTest, RefusedReservationOrCommitGivesNull)
         EXPECT_NE(image.alloc(100, false), nullptr);  // the next request commits normally
     }
 }
+} // namespace ccLinearAllocator_test

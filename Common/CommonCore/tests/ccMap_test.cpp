@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccMap_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::Counted;
@@ -265,3 +268,4 @@ TEST_F(ccMapTest, AFailedAllocationAddsNothing)
     EXPECT_EQ(map.countEntries(), 1u);
     EXPECT_TRUE(isValidTree(map));
 }
+} // namespace ccMap_test

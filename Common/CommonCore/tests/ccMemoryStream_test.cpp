@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccMemoryStream_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::freesFrom;
@@ -279,3 +282,4 @@ TEST_F(ccMemoryStreamTest, DestructorFreesTheBuffer)
     }
     EXPECT_EQ(freesFrom(kFile).size(), 1u);
 }
+} // namespace ccMemoryStream_test

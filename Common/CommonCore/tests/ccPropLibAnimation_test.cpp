@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccPropLibAnimation_test
+{
 namespace
 {
     using namespace CommonCore;
@@ -744,3 +747,4 @@ namespace
         EXPECT_EQ(topLink->animationRef.m_pointer, fade);
     }
 }
+} // namespace ccPropLibAnimation_test

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccQueue_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::Counted;
@@ -251,3 +254,4 @@ TEST_F(ccQueueTest, CopiesAndMoves)
     copy = moved;
     EXPECT_EQ(values(copy), (std::vector<int>{2, 1, 0}));
 }
+} // namespace ccQueue_test

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccRayCast_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Vector4;
 
@@ -315,3 +318,4 @@ TEST(ccRayCast, CapsuleStartingInsideTheCylinderBeyondTheEndMeetsThatCap)
     expectOnCapsuleSurface(h, start, end, P(0, 0, 0), P(0, 0, 2), 1.0f);
     EXPECT_GT(h.point.getZ(), 2.0f) << "on the cap";
 }
+} // namespace ccRayCast_test

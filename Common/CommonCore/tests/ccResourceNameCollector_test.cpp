@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccResourceNameCollector_test
+{
 using namespace CommonCore;
 
 namespace
@@ -48,3 +51,4 @@ TEST(ccResourceNameCollectorTest, NamesReachTheTargetList)
     }
     EXPECT_EQ(ccTestHost::liveBlocks(), liveAtStart);
 }
+} // namespace ccResourceNameCollector_test

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccResourceNameList_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 
@@ -333,3 +336,4 @@ TEST_F(ccResourceNameListTest, UniqueNamesAreAddedOnce)
     addUniqueNames(names, names);
     EXPECT_EQ(names.size(), 5u) << "a vector adds nothing to itself";
 }
+} // namespace ccResourceNameList_test

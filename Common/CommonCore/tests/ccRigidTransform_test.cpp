@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <limits>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccRigidTransform_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Matrix3;
 using Vectormath::Aos::Matrix4;
@@ -583,3 +586,4 @@ TEST(ccAngles, MatrixFromYawPitchRollAxesFollowTheAngles)
         expectVector(m.getCol2().getXYZ(), 0.0, 0.0, 1.0, 1e-6);
     }
 }
+} // namespace ccRigidTransform_test

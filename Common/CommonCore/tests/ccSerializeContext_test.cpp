@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccSerializeContext_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
@@ -782,3 +785,4 @@ TEST_F(ccSerializeContextXmlTest, HasElementLooksAtChildElements)
     Context binary(Context::EDirection_Read, Context::EFormat_Binary, &stream, "C");
     EXPECT_FALSE(binary.hasElement("Nested"));
 }
+} // namespace ccSerializeContext_test

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccSmoothedValue_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Vector4;
 
@@ -758,3 +761,4 @@ TEST(ccSmoothedVector3, WithoutSmoothTimeJumpsAndAtTheTargetStays)
     EXPECT_EQ(resting.current.getX(), 1.0f);
     EXPECT_EQ(resting.velocity.getX(), 2.0f);
 }
+} // namespace ccSmoothedValue_test

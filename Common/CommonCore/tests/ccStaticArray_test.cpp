@@ -4,6 +4,9 @@
 
 #include <type_traits>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccStaticArray_test
+{
 using namespace CommonCore;
 
 TEST(ccStaticArray, HoldsItsElementsInlineWithoutACount)
@@ -25,3 +28,4 @@ TEST(ccStaticArray, HoldsItsElementsInlineWithoutACount)
     EXPECT_EQ(view[2], 9);
     EXPECT_EQ(view.end() - view.begin(), 3);
 }
+} // namespace ccStaticArray_test

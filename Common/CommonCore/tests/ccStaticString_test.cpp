@@ -6,6 +6,9 @@
 
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccStaticString_test
+{
 using namespace CommonCore;
 
 TEST(StaticString, HoldsNPlusOneCharactersInline)
@@ -58,3 +61,4 @@ TEST(StaticString, AssigningAPieceOfTheOwnText)
     s = s.c_str();
     EXPECT_STREQ(s.c_str(), "ext");
 }
+} // namespace ccStaticString_test

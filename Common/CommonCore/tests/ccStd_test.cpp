@@ -7,6 +7,9 @@
 #include <new>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccStd_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::freesFrom;
@@ -66,3 +69,4 @@ TEST(ccStdDeathTest, AFailedAllocationWithoutANewHandlerStopsTheProcess)
         },
         "");
 }
+} // namespace ccStd_test

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccStringPool_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::freesFrom;
@@ -282,3 +285,4 @@ TEST_F(ccStringPoolTest, ManyTextsStayOrderedAndFindable)
     }
     pool.clear();
 }
+} // namespace ccStringPool_test

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccStringUtilPath_test
+{
 using namespace CommonCore;
 
 namespace
@@ -366,3 +369,4 @@ TEST(StringUtilSalt, IsEqualWithoutSalt)
         EXPECT_EQ(ccStringUtil::isEqualWithoutSalt(c.a, c.b), c.equal)
             << (c.a != nullptr ? c.a : "(null)") << " / " << (c.b != nullptr ? c.b : "(null)");
 }
+} // namespace ccStringUtilPath_test

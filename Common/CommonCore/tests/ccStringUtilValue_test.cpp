@@ -11,6 +11,9 @@
 #include <limits>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccStringUtilValue_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
@@ -531,3 +534,4 @@ TEST(StringUtilValue, Utf8SequenceLength)
     for (const LengthCase& c : cases)
         EXPECT_EQ(ccStringUtil::utf8SequenceLength(c.lead), c.length) << std::hex << unsigned(c.lead);
 }
+} // namespace ccStringUtilValue_test

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccStringUtil_test
+{
 using namespace CommonCore;
 
 namespace
@@ -1173,3 +1176,4 @@ TEST(StringUtilLocalised, ReplaceValueMarkers)
     ccStringUtil::replaceValueMarkers(removed, &blank, 1);
     EXPECT_EQ(text(removed), u"[]");
 }
+} // namespace ccStringUtil_test

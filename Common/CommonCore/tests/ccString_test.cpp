@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccString_test
+{
 using namespace CommonCore;
 
 namespace
@@ -985,3 +988,4 @@ TEST_F(StringTest, FailedAllocationLeavesTheStringUnchanged)
     EXPECT_EQ(text(s), "abc");
     ccTestHost::failNextAllocations(0);
 }
+} // namespace ccString_test

@@ -10,6 +10,9 @@
 #include <string>
 #include <utility>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccTag_test
+{
 using namespace CommonCore;
 
 namespace
@@ -350,3 +353,4 @@ TEST_F(TagReferenceTest, ToTagCopiesTextAndCRC)
     EXPECT_EQ(none.c_str(), nullptr);
     EXPECT_EQ(none.getCRC(), 0u);
 }
+} // namespace ccTag_test

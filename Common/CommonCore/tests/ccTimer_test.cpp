@@ -9,6 +9,9 @@
 #include <ctime>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccTimer_test
+{
 using namespace CommonCore;
 
 namespace
@@ -120,3 +123,4 @@ TEST(ccTimer, FormatLocalTimeFailures)
     EXPECT_EQ(buffer[0], 0);
     EXPECT_EQ(formatLocalTime(0, nullptr, 0), 0u);
 }
+} // namespace ccTimer_test

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccTokenDictionary_test
+{
 using namespace CommonCore;
 
 namespace
@@ -410,3 +413,4 @@ TEST_F(TokenDictionaryTest, EveryValueTypeIsInstantiated)
     const ccTokenDictionaryBase<char16_t> w[] = {{"WCHAR_MAX", 65535}, {nullptr, 0}};
     EXPECT_EQ(ccTokenDictionaryBase<char16_t>::stringToValue(w, "wchar_max"), 65535);
 }
+} // namespace ccTokenDictionary_test

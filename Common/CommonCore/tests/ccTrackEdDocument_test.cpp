@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccTrackEdDocument_test
+{
 using namespace CommonCore;
 
 namespace
@@ -70,3 +73,4 @@ TEST(ccTrackEdDocument, CutSceneDocumentNeedsADatabaseAndAPlayer)
     document.SetDocumentHandle(handle(0x90));
     EXPECT_TRUE(readOnly.IsValid());
 }
+} // namespace ccTrackEdDocument_test

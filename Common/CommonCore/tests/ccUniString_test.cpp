@@ -11,6 +11,9 @@
 #include <string>
 #include <utility>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccUniString_test
+{
 using namespace CommonCore;
 
 namespace
@@ -299,3 +302,4 @@ TEST_F(UniStringTest, DestroyFreesTheBuffer)
     EXPECT_EQ(s.len(), 0u);
     EXPECT_EQ(ccTestHost::frees().size(), 1u);
 }
+} // namespace ccUniString_test

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccUniquePtr_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::freesFrom;
@@ -177,3 +180,4 @@ TEST_F(ccUniquePtrTest, VectorsOfUniquePointersMoveThemAsBytesAndRemoveByMoveAss
     owners.clearAndFree();
     EXPECT_EQ(s_destroyed.size(), 11u);
 }
+} // namespace ccUniquePtr_test

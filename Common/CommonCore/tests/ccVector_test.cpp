@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccVector_test
+{
 using namespace CommonCore;
 using ccTestElements::allocationsFrom;
 using ccTestElements::Counted;
@@ -106,7 +109,7 @@ TEST_F(ccVectorTest, BlocksAreTaggedWithTheElementTypesName)
     blocks.push_back({nullptr, 3});
     auto allocations = allocationsFrom(kFile);
     ASSERT_EQ(allocations.size(), 1u);
-    EXPECT_EQ(allocations[0].tag, "ccVectorTestTypes::SFreeListBlock");
+    EXPECT_EQ(allocations[0].tag, "ccVector_test::ccVectorTestTypes::SFreeListBlock");
     EXPECT_EQ(allocations[0].size, 8 * sizeof(ccVectorTestTypes::SFreeListBlock));
 }
 
@@ -449,3 +452,4 @@ TEST(ccVectorSelfNesting, AClassMayHoldAVectorOfItself)
     }
     EXPECT_EQ(ccTestHost::liveBlocks(), live);
 }
+} // namespace ccVector_test

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccVoiceAudioWords_test
+{
 using namespace CommonCore;
 
 namespace
@@ -200,3 +203,4 @@ TEST_F(ccVoiceAudioWordsTest, DestroyingALineFreesEveryArray)
     }
     EXPECT_EQ(ccTestHost::liveBlocks(), m_liveBefore);
 }
+} // namespace ccVoiceAudioWords_test

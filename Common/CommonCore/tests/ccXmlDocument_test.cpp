@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccXmlDocument_test
+{
 using namespace CommonCore;
 
 namespace
@@ -127,3 +130,4 @@ TEST_F(XmlDocumentTest, DeletingADocumentReleasesItsInheritedDocuments)
     delete document;
     EXPECT_EQ(ccTestHost::liveBlocks(), before);
 }
+} // namespace ccXmlDocument_test

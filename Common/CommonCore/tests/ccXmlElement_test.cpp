@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccXmlElement_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
@@ -353,3 +356,4 @@ TEST_F(XmlElementTest, LongSubstitutionsAreKeptWhole)
     EXPECT_TRUE(element.substituteVariables());
     EXPECT_EQ(attributeText(element, "a"), "[" + value + "]");
 }
+} // namespace ccXmlElement_test

@@ -14,6 +14,9 @@
 #include <cstring>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccXmlValue_test
+{
 using namespace CommonCore;
 using Vectormath::Aos::Matrix4;
 using Vectormath::Aos::Vector3;
@@ -390,3 +393,4 @@ TEST_F(XmlValueTest, FlagWritersNameTheLargestContainedEntriesFirst)
     wide.appendFlagsValue(kWideFlags, (uint64_t(1) << 40) | 1u);
     EXPECT_EQ(textOf(wide), "High | Low");
 }
+} // namespace ccXmlValue_test

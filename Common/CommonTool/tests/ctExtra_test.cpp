@@ -14,6 +14,9 @@
 #include <ctime>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ctExtra_test
+{
 using namespace Korrin;
 using DAZE::PStream;
 
@@ -108,3 +111,4 @@ TEST_F(DatedXmlFile, UnusableNamesAndFoldersGiveNull)
         EXPECT_EQ(ctExtra::openDatedXmlFile(c.prefix, c.folder, c.fileSystem), nullptr) << c.prefix << " in " << c.folder;
     EXPECT_TRUE(m_folder.list().empty());
 }
+} // namespace ctExtra_test

@@ -29,6 +29,9 @@
 #include <new>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ctLibraryRoundTrip_test
+{
 namespace
 {
     using namespace CommonCore;
@@ -625,3 +628,4 @@ namespace
         EXPECT_EQ(s_libraryType.getLoadedData(), nullptr);
     }
 }
+} // namespace ctLibraryRoundTrip_test

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ctXmlWriter_test
+{
 using namespace CommonCore;
 using namespace Korrin;
 
@@ -317,3 +320,4 @@ TEST(ctXmlWriter, UnescapeUndoesEscape)
         EXPECT_STREQ(text.c_str(), original);
     }
 }
+} // namespace ctXmlWriter_test

@@ -10,6 +10,9 @@
 #include <string>
 #include <unistd.h>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace uioFileSystem_test
+{
 using namespace Korrin;
 using CommonCore::ccString;
 
@@ -123,3 +126,4 @@ TEST(uioFileSystem, WritesAndClosesCheckTheirArguments)
     EXPECT_EQ(fileSystem.close(handle), uioFileSystem::IO_SUCCESS);
     EXPECT_EQ(folder.read("big.bin"), "");
 }
+} // namespace uioFileSystem_test

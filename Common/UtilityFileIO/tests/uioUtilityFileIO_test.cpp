@@ -11,6 +11,9 @@
 
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace uioUtilityFileIO_test
+{
 using namespace Korrin;
 using DAZE::PSeekableStream;
 
@@ -97,3 +100,4 @@ TEST_F(OpenWriteStream, FailedOpensGiveNullAndLeaveNoFile)
             << (c.name ? c.name : "(null)") << " in " << c.directory << " mode " << c.mode;
     EXPECT_EQ(m_folder.list(), std::vector<std::string>{"taken.xml"});
 }
+} // namespace uioUtilityFileIO_test

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace amaApplicationConfig_test
+{
 using Korrin::amaApplicationConfig;
 using Korrin::wgaLibraryManager;
 
@@ -55,3 +58,4 @@ TEST(amaApplicationConfig, ApplyingForceXmlLibrariesSwitchesBinaryLibrariesOff)
     EXPECT_FALSE(wgaLibraryManager::s_getUseBinaryLibraries());
     wgaLibraryManager::setUseBinaryLibraries(true);
 }
+} // namespace amaApplicationConfig_test

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace amaGameApplication_test
+{
 TEST(amaGameApplication, InitRecordsTheGameTypeThatTheEngineHookAnswers)
 {
     Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Tool);
@@ -22,3 +25,4 @@ TEST(amaEnvironmentBootConfig, TheApplicationTagIsAnUnsigned32BitField)
     Korrin::amaEnvironmentBootConfig::setApplicationTag(0);
     EXPECT_EQ(CommonCore::getApplicationTag(), 0u);
 }
+} // namespace amaGameApplication_test

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <numbers>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace danMath_test
+{
 namespace
 {
     using Korrin::eulerToQuaternion;
@@ -180,3 +183,4 @@ namespace
         EXPECT_NEAR(turned.getZ(), 0.0f, kTolerance);
     }
 }
+} // namespace danMath_test

@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoCommonCoreReflectedTypes_test
+{
 using namespace CommonCore;
 using namespace Korrin;
 using DAZE::PMemoryStream;
@@ -832,3 +835,4 @@ TEST_F(CommonCoreReflectedTypes, WriteFailuresAreReported)
         EXPECT_FALSE(codec(member.id)->read(member.at(read), typeOf(member.id), nullptr, nullptr)) << member.name;
     }
 }
+} // namespace wcoCommonCoreReflectedTypes_test

@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <cstring>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoCommon_test
+{
 using namespace CommonCore;
 using namespace Korrin;
 
@@ -233,3 +236,4 @@ TEST_F(EngineHooks, LibraryMemoryIsOrdinaryWhileNoLibraryIsLoaded)
     memoryLibraryMarkModified(block);
     memoryLibraryFree(block, "Common/CommonCore/ccLibTypes", 2);
 }
+} // namespace wcoCommon_test

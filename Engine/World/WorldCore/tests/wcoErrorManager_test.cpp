@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoErrorManager_test
+{
 using namespace Korrin;
 using namespace CommonCore;
 
@@ -457,3 +460,4 @@ TEST_F(ThreeButtonBoxesDeathTest, AbortEndsTheProcessWithExitCodeOne)
         },
         ::testing::ExitedWithCode(1), "");
 }
+} // namespace wcoErrorManager_test

@@ -18,6 +18,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoLogManager_test
+{
 using namespace Korrin;
 using namespace CommonCore;
 
@@ -185,3 +188,4 @@ TEST_F(EarlyReportsDeathTest, ReportsStillKeptAtExitGoToStandardError)
         },
         ::testing::ExitedWithCode(0), "\\[ERROR\\] never had a log manager");
 }
+} // namespace wcoLogManager_test

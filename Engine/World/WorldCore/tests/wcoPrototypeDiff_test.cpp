@@ -9,42 +9,42 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoPrototypeDiff_test
+{
 using namespace Korrin;
 using namespace PrototypeTest;
 
-namespace
+class PrototypeDiffTests : public PrototypeFixture
 {
-    class PrototypeDiffTests : public PrototypeFixture
+protected:
+    Prototype* prototypeOf(const Holder& holder) { return Prototype::s_createFromObject(&holder, cls(kHolderId)); }
+
+    static std::vector<std::string> childNames(const ClassPrototype& node)
     {
-    protected:
-        Prototype* prototypeOf(const Holder& holder) { return Prototype::s_createFromObject(&holder, cls(kHolderId)); }
+        std::vector<std::string> names;
+        for (const PrototypeNode* child : node.getChildren())
+            names.emplace_back(child->getField()->name.c_str());
+        return names;
+    }
 
-        static std::vector<std::string> childNames(const ClassPrototype& node)
-        {
-            std::vector<std::string> names;
-            for (const PrototypeNode* child : node.getChildren())
-                names.emplace_back(child->getField()->name.c_str());
-            return names;
-        }
+    static std::vector<uint32_t> entryIds(const ContainerPrototype& node)
+    {
+        std::vector<uint32_t> ids;
+        for (const ContainerPrototype::Entry& entry : node.getEntries())
+            ids.push_back(entry.id);
+        return ids;
+    }
 
-        static std::vector<uint32_t> entryIds(const ContainerPrototype& node)
-        {
-            std::vector<uint32_t> ids;
-            for (const ContainerPrototype::Entry& entry : node.getEntries())
-                ids.push_back(entry.id);
-            return ids;
-        }
-
-        // The Holder a prototype instantiates into.
-        static Holder* instantiateHolder(const Prototype& prototype)
-        {
-            PrototypeInstantiationContext context;
-            void* object = nullptr;
-            EXPECT_TRUE(prototype.instantiate(context, object));
-            return static_cast<Holder*>(object);
-        }
-    };
-}
+    // The Holder a prototype instantiates into.
+    static Holder* instantiateHolder(const Prototype& prototype)
+    {
+        PrototypeInstantiationContext context;
+        void* object = nullptr;
+        EXPECT_TRUE(prototype.instantiate(context, object));
+        return static_cast<Holder*>(object);
+    }
+};
 
 TEST_F(PrototypeDiffTests, DiffOfEqualPrototypesHasNoRootAndPatchingWithItChangesNothing)
 {
@@ -287,3 +287,4 @@ TEST_F(PrototypeDiffTests, PatchAddsFieldsEntriesAndPointedObjectsTheTargetLacks
     delete source;
     delete reference;
 }
+} // namespace wcoPrototypeDiff_test

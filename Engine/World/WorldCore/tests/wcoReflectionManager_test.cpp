@@ -26,70 +26,70 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoReflectionManager_test
+{
 using namespace CommonCore;
 using namespace Korrin;
 
-namespace
+namespace ids = ccReflectedTypeIds;
+
+constexpr uint32_t kGameThingId = 0x7E530001;
+constexpr uint32_t kUnregisteredId = 0x7E530002;
+
+// The common value types, in their registration order.
+const uint32_t kCommonTypeIds[] = {
+    ids::kBool,    ids::kChar,      ids::kUnsignedChar, ids::kShort,   ids::kUnsignedShort, ids::kInt,         ids::kUnsignedInt,
+    ids::kInt64,   ids::kUInt64,    ids::kFloat,        ids::kDouble,  ids::kWChar,         ids::kVector3,     ids::kVector4,
+    ids::kPoint3,  ids::kQuat,      ids::kMatrix3,      ids::kMatrix4, ids::kTransform3,    ids::kPMatrix4,    ids::kString,
+    ids::kUniString, ids::kFileName, ids::kTag,         ids::kBufferedTag32, ids::kBufferedTag64, ids::kReference, ids::kColor,
+    ids::kColorRGBA, ids::kVector,  ids::kStdPair,      ids::kStaticArray,
+};
+
+// What the game module's registration saw when it was called.
+struct GameCall
 {
-    namespace ids = ccReflectedTypeIds;
+    int calls = 0;
+    const ccReflectedTypeRegistry* registry = nullptr;
+    uint32_t typesBefore = 0;
+};
+GameCall s_gameCall;
 
-    constexpr uint32_t kGameThingId = 0x7E530001;
-    constexpr uint32_t kUnregisteredId = 0x7E530002;
+// A game module that files one class of its own and one under an id the engine already holds.
+void registerGameTypes(ccReflectedTypeBuilder& builder)
+{
+    ++s_gameCall.calls;
+    s_gameCall.registry = &builder.getRegistry();
+    s_gameCall.typesBefore = builder.getRegistry().getTypeCount();
+    builder.beginClassType(0, kGameThingId, "GameThing", nullptr, nullptr).addField<int>("value", 0);
+    builder.beginClassType(0, ids::kInt, "GameInt", nullptr, nullptr).addField<float>("ratio", 0);
+    builder.finish();
+}
 
-    // The common value types, in their registration order.
-    const uint32_t kCommonTypeIds[] = {
-        ids::kBool,    ids::kChar,      ids::kUnsignedChar, ids::kShort,   ids::kUnsignedShort, ids::kInt,         ids::kUnsignedInt,
-        ids::kInt64,   ids::kUInt64,    ids::kFloat,        ids::kDouble,  ids::kWChar,         ids::kVector3,     ids::kVector4,
-        ids::kPoint3,  ids::kQuat,      ids::kMatrix3,      ids::kMatrix4, ids::kTransform3,    ids::kPMatrix4,    ids::kString,
-        ids::kUniString, ids::kFileName, ids::kTag,         ids::kBufferedTag32, ids::kBufferedTag64, ids::kReference, ids::kColor,
-        ids::kColorRGBA, ids::kVector,  ids::kStdPair,      ids::kStaticArray,
-    };
+// A scene object as getClassOf sees it: it answers the class information of its own class.
+struct SceneObject
+{
+    const ccReflectedClassInfo* info = nullptr;
+    const ccReflectedClassInfo* getReflectedClass() const { return info; }
+};
 
-    // What the game module's registration saw when it was called.
-    struct GameCall
+class ReflectionManager : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        int calls = 0;
-        const ccReflectedTypeRegistry* registry = nullptr;
-        uint32_t typesBefore = 0;
-    };
-    GameCall s_gameCall;
-
-    // A game module that files one class of its own and one under an id the engine already holds.
-    void registerGameTypes(ccReflectedTypeBuilder& builder)
-    {
-        ++s_gameCall.calls;
-        s_gameCall.registry = &builder.getRegistry();
-        s_gameCall.typesBefore = builder.getRegistry().getTypeCount();
-        builder.beginClassType(0, kGameThingId, "GameThing", nullptr, nullptr).addField<int>("value", 0);
-        builder.beginClassType(0, ids::kInt, "GameInt", nullptr, nullptr).addField<float>("ratio", 0);
-        builder.finish();
+        ASSERT_EQ(wcoReflectionManager::s_instance, nullptr);
+        s_gameCall = GameCall{};
+        wcoReflectionManager::s_gameTypeRegistration = nullptr;
     }
 
-    // A scene object as getClassOf sees it: it answers the class information of its own class.
-    struct SceneObject
+    void TearDown() override
     {
-        const ccReflectedClassInfo* info = nullptr;
-        const ccReflectedClassInfo* getReflectedClass() const { return info; }
-    };
-
-    class ReflectionManager : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_EQ(wcoReflectionManager::s_instance, nullptr);
-            s_gameCall = GameCall{};
-            wcoReflectionManager::s_gameTypeRegistration = nullptr;
-        }
-
-        void TearDown() override
-        {
-            wcoReflectionManager::s_gameTypeRegistration = nullptr;
-            wcoReflectionManager::s_destroy();
-            EXPECT_EQ(wcoReflectionManager::s_instance, nullptr);
-        }
-    };
-}
+        wcoReflectionManager::s_gameTypeRegistration = nullptr;
+        wcoReflectionManager::s_destroy();
+        EXPECT_EQ(wcoReflectionManager::s_instance, nullptr);
+    }
+};
 
 TEST_F(ReflectionManager, CreationAndTeardown)
 {
@@ -270,3 +270,4 @@ TEST_F(ReflectionManager, ClassOfAnObject)
     EXPECT_EQ(manager->getClassOf(&withoutInfo), nullptr);
     EXPECT_EQ(manager->getClassOf(static_cast<const SceneObject*>(nullptr)), nullptr);
 }
+} // namespace wcoReflectionManager_test

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoVersionedReader_test
+{
 namespace VersionTest
 {
     using namespace ReadingTest;
@@ -307,9 +310,13 @@ namespace VersionTest
     void convertLeaf(uint32_t, Korrin::ClassPrototype*, Korrin::ClassPrototype*) {}
 }
 
-CC_DECLARE_REFLECTED_TYPE(VersionTest::OldLeaf, VersionTest::kLeafId, "Leaf");
-CC_DECLARE_REFLECTED_TYPE(VersionTest::NewLeaf, VersionTest::kLeafId, "Leaf");
+} // namespace wcoVersionedReader_test
 
+CC_DECLARE_REFLECTED_TYPE(wcoVersionedReader_test::VersionTest::OldLeaf, wcoVersionedReader_test::VersionTest::kLeafId, "Leaf");
+CC_DECLARE_REFLECTED_TYPE(wcoVersionedReader_test::VersionTest::NewLeaf, wcoVersionedReader_test::VersionTest::kLeafId, "Leaf");
+
+namespace wcoVersionedReader_test
+{
 namespace VersionTest
 {
     void registerOldItem(ccReflectedTypeBuilder& builder)
@@ -894,48 +901,45 @@ TEST_F(VersionedReader, PointedObjectsNestedBeyondTheLimitFailCleanly)
     }
 }
 
-namespace
+struct RichArchives
 {
-    struct RichArchives
+    RichArchives()
     {
-        RichArchives()
-        {
-            earlier.add(registerOldRich);
-            current.add(registerNewRich);
-            RichSample sample;
-            objectBytes = objectArchive(&sample.rich, earlier.cls(kRichId));
-            prototypeBytes = prototypeArchive(&sample.rich, earlier.cls(kRichId));
-        }
-
-        BuildRegistry earlier;
-        BuildRegistry current;
-        Bytes objectBytes;
-        Bytes prototypeBytes;
-    };
-
-    // Reads an object archive; true when it was read. Whatever was created is destroyed.
-    bool readRichObject(const Bytes& bytes, const ccReflectedTypeRegistry& current)
-    {
-        StoredArchive archive(bytes, current);
-        if (!archive.open())
-            return false;
-        Korrin::ReflectionObjectReader reader(archive.table(), ccFactoryContext{nullptr, nullptr}, nullptr, archive.stream());
-        void* object = nullptr;
-        const bool read = reader.readObject(object, *current.findType(kRichId));
-        destroyObject(static_cast<NewRich*>(object));
-        return read;
+        earlier.add(registerOldRich);
+        current.add(registerNewRich);
+        RichSample sample;
+        objectBytes = objectArchive(&sample.rich, earlier.cls(kRichId));
+        prototypeBytes = prototypeArchive(&sample.rich, earlier.cls(kRichId));
     }
 
-    bool readRichPrototype(const Bytes& bytes, const ccReflectedTypeRegistry& current)
-    {
-        StoredArchive archive(bytes, current);
-        if (!archive.open())
-            return false;
-        Korrin::Prototype* prototype = Korrin::PrototypeReader(archive.table(), archive.stream()).read();
-        const bool read = prototype != nullptr;
-        delete prototype;
-        return read;
-    }
+    BuildRegistry earlier;
+    BuildRegistry current;
+    Bytes objectBytes;
+    Bytes prototypeBytes;
+};
+
+// Reads an object archive; true when it was read. Whatever was created is destroyed.
+bool readRichObject(const Bytes& bytes, const ccReflectedTypeRegistry& current)
+{
+    StoredArchive archive(bytes, current);
+    if (!archive.open())
+        return false;
+    Korrin::ReflectionObjectReader reader(archive.table(), ccFactoryContext{nullptr, nullptr}, nullptr, archive.stream());
+    void* object = nullptr;
+    const bool read = reader.readObject(object, *current.findType(kRichId));
+    destroyObject(static_cast<NewRich*>(object));
+    return read;
+}
+
+bool readRichPrototype(const Bytes& bytes, const ccReflectedTypeRegistry& current)
+{
+    StoredArchive archive(bytes, current);
+    if (!archive.open())
+        return false;
+    Korrin::Prototype* prototype = Korrin::PrototypeReader(archive.table(), archive.stream()).read();
+    const bool read = prototype != nullptr;
+    delete prototype;
+    return read;
 }
 
 TEST_F(VersionedReader, EveryKindOfValueReadsBackFromBothArchives)
@@ -1005,3 +1009,4 @@ TEST_F(VersionedReader, CorruptedArchivesFailCleanly)
         }
     }
 }
+} // namespace wcoVersionedReader_test

@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wgaLibraryManager_test
+{
 namespace
 {
     using namespace CommonCore;
@@ -215,3 +218,4 @@ TEST(wgaLibraryManager, ConcurrentHooksWhileAManagerHoldsALibrary)
     EXPECT_EQ(root[0], 0x42);
     EXPECT_EQ(manager.findInstance(&s_hookLibraryType)->m_modified, 0);
 }
+} // namespace wgaLibraryManager_test
