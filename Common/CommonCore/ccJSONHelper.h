@@ -37,6 +37,16 @@ namespace CommonCore
     public:
         explicit ccJSONHelper(ccJSONDocument* document) : m_document(document) {}
 
+        // Arrays and objects may nest this deep in a parsed text; the document's own recursive
+        // operations (copying, comparing, writing) then stay within the stack.
+        static constexpr uint32_t kMaxParseDepth = 256;
+
+        // Reads length bytes of JSON text into the document, replacing its content. The nesting is checked
+        // before the parse, and its memory is a small multiple of the text's size. False, with a warning naming
+        // the source (a file name, or null) and the reason, when the text is not JSON or nests deeper
+        // than kMaxParseDepth.
+        static bool parse(ccJSONDocument& document, const char* text, size_t length, const char* sourceName);
+
         // False when the value is not an object or the name is null.
         static bool hasMember(const ccJSONValue& object, const char* name);
         // The member's value; when there is none, a shared value reset to null on every such call

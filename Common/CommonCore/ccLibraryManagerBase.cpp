@@ -5,6 +5,7 @@
 #include "Common/CommonCore/ccCommon.h"
 #include "Common/CommonCore/ccHashedString.h"
 #include "Common/CommonCore/ccLibGatherContext.h"
+#include "Common/CommonCore/ccLibImageCheck.h"
 #include "Common/CommonCore/ccLibSwap.h"
 #include "Common/CommonCore/ccLibTypes.h"
 #include "Common/CommonCore/ccLibValueKinds.h"
@@ -165,6 +166,8 @@ namespace CommonCore
         uint32_t dataSize = 0;
         uint32_t slotCount = 0;
         uint32_t typedCount = 0;
+        // Why the check of the data block refused the image.
+        char reason[256] = {};
 
         const char* name(uint32_t index) const { return reinterpret_cast<const char*>(names + loadU64(names + 8 * uint64_t(index))); }
     };
@@ -417,8 +420,10 @@ namespace CommonCore
                 *binaryWritten = true;
             writeFile(binaryNameOf(fileName), image, imageSize);
         }
+        // The image was built here from the gathered lists: it is relocated by them without the check that
+        // images read from files go through.
         SImage view;
-        bool registered = checkImage(image, imageSize, view) == nullptr && registerImage(fileName, view, reloadable);
+        bool registered = checkImage(image, imageSize, view) == nullptr && registerImage(fileName, view, reloadable, true) == nullptr;
         memoryFree(image, kSourceFile, __LINE__);
         return registered;
     }
@@ -548,10 +553,13 @@ namespace CommonCore
                              std::memcmp(stored, version != nullptr ? version : "", versionLength) == 0;
             SImage view;
             const char* problem = sameBuild ? checkImage(image, size, view) : nullptr;
+            if (problem == nullptr && sameBuild && (force || isBinaryCurrent(fileName, image, size, lookupFlag, rootType)))
+            {
+                problem = registerImage(fileName, view, reloadable, false);
+                loaded = problem == nullptr;
+            }
             if (problem != nullptr)
                 reportWarning(__LINE__, __func__, formatErrorMessage("Binary library \"%s\" is refused: %s", textOf(binaryName), problem));
-            else if (sameBuild && (force || isBinaryCurrent(fileName, image, size, lookupFlag, rootType)))
-                loaded = registerImage(fileName, view, reloadable);
         }
         memoryFree(buffer, kSourceFile, __LINE__);
         return loaded;
@@ -611,15 +619,23 @@ namespace CommonCore
         if (relocationSize != 4 * (slotCount + typedCount))
             return "its relocation table size does not match its counts";
 
+        // Source names as they are written: the offsets, then each terminated text right after the previous
+        // one, filling the section. Every byte is read once, and no two names share bytes.
         const uint8_t* names = image + kImageHeaderSize;
-        if (nameCount * 8 > namesSize)
+        if (nameCount > namesSize / 8)
             return "its source names do not fit their section";
+        uint64_t expected = nameCount * 8;
         for (uint64_t i = 0; i < nameCount; ++i)
         {
             uint64_t offset = loadU64(names + 8 * i);
-            if (offset < nameCount * 8 || offset >= namesSize || std::memchr(names + offset, 0, namesSize - offset) == nullptr)
+            const void* terminator =
+                offset == expected && offset < namesSize ? std::memchr(names + offset, 0, namesSize - offset) : nullptr;
+            if (terminator == nullptr)
                 return "a source name lies outside its section";
+            expected = uint64_t(static_cast<const uint8_t*>(terminator) - names) + 1;
         }
+        if (expected != namesSize)
+            return "its source names do not fill their section";
 
         const uint8_t* data = names + namesSize;
         if (dataSize < kDataRootOffset)
@@ -635,39 +651,11 @@ namespace CommonCore
         if (rootType->getSize() > dataSize - kDataRootOffset)
             return "its data block is smaller than its root object";
 
-        // Pointer slots: ascending, apart, inside the data, each null or aimed inside the data past the
-        // reserved bytes.
-        const uint8_t* relocation = data + dataSize;
-        uint64_t next = kDataRootOffset;
-        for (uint64_t i = 0; i < slotCount; ++i)
-        {
-            uint64_t slot = loadU32(relocation + 4 * i);
-            if (slot < next || slot + 8 > dataSize)
-                return "a pointer slot lies outside its data block or out of order";
-            uint64_t target = loadU64(data + slot);
-            if (target != 0 && (target < kDataRootOffset || target >= dataSize))
-                return "a pointer aims outside its data block";
-            next = slot + 8;
-        }
-        // Typed objects: ascending, inside the data, of a registered class with a type header that fits.
-        next = kDataRootOffset;
-        for (uint64_t i = 0; i < typedCount; ++i)
-        {
-            uint64_t offset = loadU32(relocation + 4 * (slotCount + i));
-            if (offset < next || offset + 8 > dataSize)
-                return "a typed object lies outside its data block or out of order";
-            uint64_t hash = loadU64(data + offset);
-            const ccLibType* type = hash <= UINT32_MAX ? ccLibType::s_findByHash(uint32_t(hash)) : nullptr;
-            if (type == nullptr || type->getConstruct() == nullptr)
-                return "it holds an object whose class is unknown";
-            if (type->getSize() > dataSize - offset)
-                return "an object runs past the end of its data block";
-            next = offset + 8;
-        }
-
+        // The relocation lists are compared with what the classes of the objects give when the image is
+        // registered (ccLibImageCheck).
         view.names = names;
         view.data = data;
-        view.relocation = relocation;
+        view.relocation = data + dataSize;
         view.rootType = rootType;
         view.nameCount = uint32_t(nameCount);
         view.chunkCount = loadU32(image + EHeaderOffset_ChunkCount);
@@ -677,23 +665,37 @@ namespace CommonCore
         return nullptr;
     }
 
-    bool ccLibraryManagerBase::registerImage(const ccFileName& fileName, const SImage& view, bool reloadable)
+    const char* ccLibraryManagerBase::registerImage(const ccFileName& fileName, SImage& view, bool reloadable, bool built)
     {
         ccLibType* rootType = view.rootType;
         uint8_t* block = static_cast<uint8_t*>(memoryAlloc(view.dataSize, kSourceFile, __LINE__, rootType->getName()));
         if (block == nullptr)
-            return false;
+            return "the memory for its data block could not be had";
         std::memcpy(block, view.data, view.dataSize);
-        for (uint32_t i = 0; i < view.slotCount; ++i)
+        if (built)
         {
-            uint8_t* slot = block + loadU32(view.relocation + 4 * uint64_t(i));
-            uint64_t target = loadU64(slot);
-            storePointer(slot, target != 0 ? reinterpret_cast<uintptr_t>(block + target) : 0);
+            for (uint32_t i = 0; i < view.slotCount; ++i)
+            {
+                uint8_t* slot = block + loadU32(view.relocation + 4 * uint64_t(i));
+                uint64_t target = loadU64(slot);
+                storePointer(slot, target != 0 ? reinterpret_cast<uintptr_t>(block + target) : 0);
+            }
+            for (uint32_t i = 0; i < view.typedCount; ++i)
+            {
+                uint8_t* object = block + loadU32(view.relocation + 4 * (uint64_t(view.slotCount) + i));
+                ccLibType::s_findByHash(uint32_t(loadU64(object)))->setTypeHeader(object);
+            }
         }
-        for (uint32_t i = 0; i < view.typedCount; ++i)
+        else
         {
-            uint8_t* object = block + loadU32(view.relocation + 4 * (uint64_t(view.slotCount) + i));
-            ccLibType::s_findByHash(uint32_t(loadU64(object)))->setTypeHeader(object);
+            const ccLibImageCheck::SBlock checked = {block,           view.dataSize,  kDataRootOffset, rootType,
+                                                     view.relocation, view.slotCount, view.typedCount};
+            const char* problem = ccLibImageCheck::s_checkAndRelocate(checked, view.reason, sizeof(view.reason));
+            if (problem != nullptr)
+            {
+                memoryFree(block, kSourceFile, __LINE__);
+                return problem;
+            }
         }
 
         void* root = block + kDataRootOffset;
@@ -705,7 +707,7 @@ namespace CommonCore
             if (instance == nullptr)
             {
                 memoryFree(block, kSourceFile, __LINE__);
-                return false;
+                return "the memory for its instance could not be had";
             }
             instance->m_rootType = rootType;
         }
@@ -726,11 +728,64 @@ namespace CommonCore
         if (previousBlock != nullptr)
             memoryFree(previousBlock, kSourceFile, __LINE__);
 
-        for (uint32_t i = 1; i < view.nameCount; ++i)
-            addRedirect(fileName, ccFileName(view.name(i)));
+        addRedirects(fileName, view);
         if (rootType->getAfterLoadHook() != nullptr)
             rootType->getAfterLoadHook()(root);
-        return true;
+        return nullptr;
+    }
+
+    void ccLibraryManagerBase::addRedirects(const ccFileName& library, const SImage& view)
+    {
+        if (view.nameCount <= 1)
+            return;
+        // The image's names in order, each once, and the existing redirects in source order: every name is
+        // found by a binary search rather than a walk over every redirect.
+        ccVector<ccFileName> sources;
+        ccVector<uint32_t> byName;
+        ccVector<uint8_t> repeated;
+        if (!sources.reserve(view.nameCount - 1) || !byName.resize(view.nameCount - 1) || !repeated.resize(view.nameCount - 1))
+            return;
+        for (uint32_t i = 1; i < view.nameCount; ++i)
+        {
+            sources.push_back(ccFileName(view.name(i)));
+            byName[i - 1] = i - 1;
+            repeated[i - 1] = 0;
+        }
+        std::stable_sort(byName.begin(), byName.end(), [&sources](uint32_t a, uint32_t b) { return sources[a] < sources[b]; });
+        for (uint32_t i = 1; i < byName.size(); ++i)
+        {
+            if (sources[byName[i - 1]] == sources[byName[i]])
+                repeated[byName[i]] = 1;
+        }
+        ccVector<uint32_t> order;
+        if (!order.resize(m_redirects.size()))
+            return;
+        for (uint32_t i = 0; i < m_redirects.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) { return m_redirects[a].m_source < m_redirects[b].m_source; });
+        for (uint32_t i = 0; i < sources.size(); ++i)
+        {
+            const ccFileName& source = sources[i];
+            if (repeated[i] != 0)
+                continue;
+            const uint32_t* first =
+                std::lower_bound(order.begin(), order.end(), source,
+                                 [this](uint32_t index, const ccFileName& name) { return m_redirects[index].m_source < name; });
+            bool found = false;
+            for (const uint32_t* at = first; at != order.end() && m_redirects[*at].m_source == source; ++at)
+            {
+                m_redirects[*at].m_library = library;
+                found = true;
+            }
+            if (!found)
+            {
+                ccLibraryRedirect* redirect = m_redirects.append();
+                if (redirect == nullptr)
+                    return;
+                redirect->m_source = source;
+                redirect->m_library = library;
+            }
+        }
     }
 
     // ---- Saving ----

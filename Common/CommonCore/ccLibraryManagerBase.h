@@ -179,10 +179,15 @@ namespace CommonCore
         // asked to, and registers it.
         bool finishBuild(SBuild& build, const ccFileName& fileName, bool* binaryWritten, bool reloadable);
         bool buildImage(SBuild& build, uint8_t*& image, uint64_t& imageSize);
-        // Checks an image's header, source names and relocation table; null when sound, else what is wrong.
+        // Checks an image's header, section sizes and source names; null when sound, else what is wrong.
         const char* checkImage(const uint8_t* image, uint64_t size, SImage& view) const;
-        // Copies and relocates the data block, attaches it and records the redirects.
-        bool registerImage(const ccFileName& fileName, const SImage& view, bool reloadable);
+        // Copies and relocates the data block, attaches it and records the redirects; null when registered,
+        // else why not. An image built by this load is relocated by its own lists; one read from a file is
+        // first checked against the registered classes (ccLibImageCheck).
+        const char* registerImage(const ccFileName& fileName, SImage& view, bool reloadable, bool built);
+        // Every redirect of one of the image's source names (the first, the library itself, aside) now points
+        // at the library; names without one get one.
+        void addRedirects(const ccFileName& library, const SImage& view);
         void unloadInstance(ccLibraryInstance& instance);
         ccLibraryInstance* findInstanceByName(const ccFileName& fileName);
         const ccLibraryInstance* findInstanceByName(const ccFileName& fileName) const;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 namespace CommonCore
 {
@@ -145,7 +146,13 @@ namespace CommonCore
             const char* itemText = item.c_str() != nullptr ? item.c_str() : "";
             const ccTokenDictionaryBase* entry = findToken(dictionary, itemText);
             if (entry->token != nullptr)
-                result = static_cast<T>(result | entry->value);
+            {
+                // Only integral tables have flags to combine; another table takes the token's value.
+                if constexpr (std::is_integral_v<T>)
+                    result = static_cast<T>(result | entry->value);
+                else
+                    result = entry->value;
+            }
             else
                 allFound = false;
 

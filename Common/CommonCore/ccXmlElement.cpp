@@ -5,6 +5,8 @@
 #include "Common/CommonCore/ccBufferedString.h"
 #include "Common/CommonCore/ccStringUtil.h"
 
+#include <algorithm>
+
 namespace CommonCore
 {
     namespace
@@ -12,7 +14,7 @@ namespace CommonCore
         // Substitutes the %NAME% parts of an attribute value, looking names up from the node. False
         // for an unknown name that is neither empty nor holds a space (the result is then incomplete).
         // Values with fewer than two '%' are copied unchanged.
-        bool substitute(const ccXmlNode& node, const ccString& value, ccBufferedString<100>& result)
+        bool substitute(const ccXmlNode& node, const ccString& value, ccBufferedString<100>& result, ccXmlCopyBudget* budget)
         {
             const char* text = value.c_str();
             uint32_t length = value.len();
@@ -54,7 +56,11 @@ namespace CommonCore
                     previousReplaced = true;
                     continue;
                 }
-                if (const ccXmlStringVariable* variable = node.findStringVariable(part.c_str()))
+                uint64_t visited = 0;
+                const ccXmlStringVariable* variable = node.findStringVariable(part.c_str(), visited);
+                if (budget != nullptr && !budget->take(visited))
+                    return false;
+                if (variable != nullptr)
                 {
                     result += variable->value;
                     previousReplaced = true;
@@ -155,15 +161,21 @@ namespace CommonCore
         return true;
     }
 
-    bool ccXmlElement::expand()
+    bool ccXmlElement::expand() { return expand(nullptr, 0); }
+
+    bool ccXmlElement::expand(ccXmlCopyBudget* budget, uint32_t depth)
     {
-        bool substituted = substituteVariables();
-        bool expanded = expandReferences();
+        bool substituted = substituteVariables(budget);
+        bool expanded = expandReferences(budget, depth);
         return substituted && expanded;
     }
 
-    bool ccXmlElement::expandReferences()
+    bool ccXmlElement::expandReferences(ccXmlCopyBudget* budget, uint32_t depth)
     {
+        // Copies go one level below this element: a subtree of height h then reaches depth + h.
+        uint32_t maxHeight = UINT32_MAX;
+        if (budget != nullptr)
+            maxHeight = depth < budget->getMaxDepth() ? budget->getMaxDepth() - depth : 0;
         ccXmlNode* child = getFirstChild();
         while (child != nullptr)
         {
@@ -171,8 +183,9 @@ namespace CommonCore
             ccXmlVariableReference* reference = child->asVariableReference();
             if (reference != nullptr)
             {
-                const ccXmlNodeVariable* variable = reference->findNodeVariable(reference->getVariableName());
-                if (variable == nullptr || variable->node == nullptr)
+                uint64_t visited = 0;
+                const ccXmlNodeVariable* variable = reference->findNodeVariable(reference->getVariableName(), visited);
+                if (variable == nullptr || variable->node == nullptr || (budget != nullptr && !budget->take(visited)))
                     return false;
                 // A reference inside the content of its own variable would copy itself forever.
                 for (const ccXmlNode* at = reference; at != nullptr; at = at->getParent())
@@ -183,7 +196,7 @@ namespace CommonCore
                 ccXmlNode* after = reference;
                 for (const ccXmlNode* content = variable->node->getFirstChild(); content != nullptr; content = content->getNextSibling())
                 {
-                    ccXmlNode* copy = content->clone();
+                    ccXmlNode* copy = content->clone(budget, maxHeight);
                     if (copy == nullptr || !insertChildAfter(after, copy))
                     {
                         delete copy;
@@ -199,11 +212,16 @@ namespace CommonCore
         return true;
     }
 
-    bool ccXmlElement::checkConditions() const
+    bool ccXmlElement::checkConditions() const { return checkConditions(nullptr); }
+
+    bool ccXmlElement::checkConditions(ccXmlCopyBudget* budget) const
     {
         for (const ConditionEntry& entry : getConditions())
         {
-            bool defined = findStringVariable(entry.key.c_str()) != nullptr;
+            uint64_t visited = 0;
+            bool defined = findStringVariable(entry.key.c_str(), visited) != nullptr;
+            if (budget != nullptr && !budget->take(visited))
+                return false;
             if ((entry.value & ccEXmlNodeVariableCondition_IgnoreIfDefined) != 0 && defined)
                 return false;
             if ((entry.value & ccEXmlNodeVariableCondition_IgnoreIfUndefined) != 0 && !defined)
@@ -255,8 +273,16 @@ namespace CommonCore
             return false;
         if (m_firstText != nullptr)
         {
-            m_firstText->m_text += '\n';
-            m_firstText->m_text += text;
+            // Text arrives in many pieces (every entity reference splits it): the storage grows by half
+            // again at least, so that joining n pieces copies the text a bounded number of times.
+            ccString& joined = m_firstText->m_text;
+            uint64_t needed = uint64_t(joined.len()) + 1 + ccStringUtil::getLength(text);
+            if (needed >= UINT32_MAX / 2)
+                return false;
+            if (needed + 1 > joined.getCapacity())
+                joined.reserve(uint32_t(std::max<uint64_t>(needed, uint64_t(joined.len()) * 3 / 2)));
+            joined += '\n';
+            joined += text;
             return true;
         }
         ccXmlValue* value = new ccXmlValue(text);
@@ -309,12 +335,18 @@ namespace CommonCore
         return nullptr;
     }
 
-    bool ccXmlElement::substituteVariables()
+    bool ccXmlElement::substituteVariables() { return substituteVariables(nullptr); }
+
+    bool ccXmlElement::substituteVariables(ccXmlCopyBudget* budget)
     {
         for (ccXmlAttribute* attribute = m_firstAttribute; attribute != nullptr; attribute = attribute->getNextAttribute())
         {
             ccBufferedString<100> result;
-            if (!substitute(*this, attribute->getString(), result))
+            if (!substitute(*this, attribute->getString(), result, budget))
+                return false;
+            uint32_t before = attribute->getString().len();
+            uint32_t after = ccStringUtil::getLength(result.c_str());
+            if (budget != nullptr && after > before && !budget->take(after - before))
                 return false;
             attribute->setValue(result.c_str());
         }

@@ -26,9 +26,16 @@ namespace CommonCore
         // Substitutes the text variables in the attribute values, then replaces every variable-reference
         // child by copies of the referenced node variable's children.
         bool expand() override;
+        // The expansion with the copies drawing on a budget (null: no limit); depth is the element's level
+        // below its document, so copies inserted below it may be at most the budget's depth minus depth
+        // levels high.
+        bool expand(ccXmlCopyBudget* budget, uint32_t depth);
         // False at the first condition entry (ascending names) whose flag 2 meets a defined variable or
         // whose flag 1 meets an undefined one.
         bool checkConditions() const override;
+        // The same check, the variable lookups drawing on the budget (null: no limit); false too when the
+        // budget is spent.
+        bool checkConditions(ccXmlCopyBudget* budget) const;
 
         // ---- Attributes ----
 
@@ -102,7 +109,9 @@ namespace CommonCore
         uint32_t readAttribute(const char* name, Read read) const;
         template <typename Read>
         uint32_t readText(Read read) const;
-        bool expandReferences();
+        bool expandReferences(ccXmlCopyBudget* budget, uint32_t depth);
+        // The substitution, with the growth of the values drawing on the budget (null: no limit).
+        bool substituteVariables(ccXmlCopyBudget* budget);
 
         ccXmlAttribute* m_firstAttribute = nullptr;
         ccXmlAttribute* m_lastAttribute = nullptr;

@@ -40,13 +40,15 @@ namespace CommonCore
                 return nullptr;
             ccXmlNode* at = const_cast<ccXmlNode*>(node);
             const char* cursor = path;
-            while (cursor != nullptr && at != nullptr)
+            bool lastSegment = false;
+            while (!lastSegment && at != nullptr)
             {
                 const char* begin = nullptr;
                 const char* end = nullptr;
                 cursor = ccStringUtil::nextToken(cursor, '/', begin, end);
                 if (begin == end)
                     return nullptr;
+                lastSegment = *end == 0;
                 char segment[ccXmlNode::kMaxPathSegmentLength + 1];
                 ccStringUtil::copyBounded(segment, sizeof(segment), begin, static_cast<uint32_t>(end - begin));
                 at = firstChildNamed(at, segment);
@@ -54,9 +56,12 @@ namespace CommonCore
             return at;
         }
 
+        // visited counts the nodes and variables a lookup looks at, when given.
         template <typename Variable>
-        const Variable* findOwn(const ccVector<Variable>& list, const char* name)
+        const Variable* findOwn(const ccVector<Variable>& list, const char* name, uint64_t* visited)
         {
+            if (visited != nullptr)
+                *visited += 1 + list.size();
             for (const Variable& variable : list)
             {
                 if (ccStringUtil::isEqual(variable.name, name))
@@ -135,6 +140,57 @@ namespace CommonCore
             }
         }
         return copy;
+    }
+
+    ccXmlNode* ccXmlNode::clone(ccXmlCopyBudget* budget, uint32_t maxHeight) const
+    {
+        if (budget == nullptr)
+            return clone();
+        if (maxHeight == 0)
+        {
+            budget->setTooDeep();
+            return nullptr;
+        }
+        if (!budget->take(ccXmlCopyBudget::s_nodeUnits(*this)))
+            return nullptr;
+        ccXmlNode* copy = createEmpty();
+        if (copy == nullptr)
+            return nullptr;
+        if (!copyFrom(copy))
+        {
+            delete copy;
+            return nullptr;
+        }
+        for (const ccXmlNode* child = m_firstChild; child != nullptr; child = child->m_nextSibling)
+        {
+            ccXmlNode* childCopy = child->clone(budget, maxHeight - 1);
+            if (childCopy == nullptr || !copy->appendChild(childCopy))
+            {
+                delete childCopy;
+                delete copy;
+                return nullptr;
+            }
+        }
+        return copy;
+    }
+
+    uint64_t ccXmlCopyBudget::s_nodeUnits(const ccXmlNode& node)
+    {
+        uint64_t units = sizeof(ccXmlElement) + node.getNameString().len() + node.getSourceFile().len() + node.getComparedAttribute().len();
+        units += uint64_t(node.getStringVariables().size()) * sizeof(ccXmlStringVariable);
+        for (const ccXmlNode::ConditionEntry& entry : node.getConditions())
+            units += sizeof(ccXmlNode::ConditionEntry) + entry.key.len();
+        if (const ccXmlElement* element = node.asElement())
+        {
+            for (const ccXmlAttribute* attribute = element->getFirstAttribute(); attribute != nullptr;
+                 attribute = attribute->getNextAttribute())
+                units += sizeof(ccXmlAttribute) + attribute->getNameString().len() + attribute->getString().len();
+            for (const ccXmlValue* text = element->getFirstText(); text != nullptr; text = text->getNext())
+                units += sizeof(ccXmlValue) + text->getString().len();
+        }
+        if (const ccXmlVariableReference* reference = node.asVariableReference())
+            units += ccStringUtil::getLength(reference->getVariableName());
+        return units;
     }
 
     ccXmlNode* ccXmlNode::createEmpty() const { return new ccXmlNode(); }
@@ -361,15 +417,15 @@ namespace CommonCore
     }
 
     template <typename Variable>
-    const Variable* ccXmlNode::findVariable(const char* name, const ccVector<Variable> ccXmlNode::*list) const
+    const Variable* ccXmlNode::findVariable(const char* name, const ccVector<Variable> ccXmlNode::*list, uint64_t* visited) const
     {
         if (name == nullptr)
             return nullptr;
-        if (const Variable* own = findOwn(this->*list, name))
+        if (const Variable* own = findOwn(this->*list, name, visited))
             return own;
         if (m_parent != nullptr)
         {
-            if (const Variable* inherited = m_parent->findVariable(name, list))
+            if (const Variable* inherited = m_parent->findVariable(name, list, visited))
                 return inherited;
         }
         // The inheritance chain, without the sources' parents. A second cursor moving two links per step
@@ -378,7 +434,7 @@ namespace CommonCore
         const ccXmlNode* hare = m_inheritanceSource;
         for (const ccXmlNode* source = m_inheritanceSource; source != nullptr; source = source->m_inheritanceSource)
         {
-            if (const Variable* found = findOwn(source->*list, name))
+            if (const Variable* found = findOwn(source->*list, name, visited))
                 return found;
             hare = hare != nullptr ? hare->m_inheritanceSource : nullptr;
             hare = hare != nullptr ? hare->m_inheritanceSource : nullptr;
@@ -387,7 +443,7 @@ namespace CommonCore
                 const ccXmlNode* at = hare;
                 do
                 {
-                    if (const Variable* found = findOwn(at->*list, name))
+                    if (const Variable* found = findOwn(at->*list, name, visited))
                         return found;
                     at = at->m_inheritanceSource;
                 } while (at != hare);
@@ -399,10 +455,23 @@ namespace CommonCore
 
     const ccXmlStringVariable* ccXmlNode::findStringVariable(const char* name) const
     {
-        return findVariable(name, &ccXmlNode::m_stringVariables);
+        return findVariable(name, &ccXmlNode::m_stringVariables, nullptr);
     }
 
-    const ccXmlNodeVariable* ccXmlNode::findNodeVariable(const char* name) const { return findVariable(name, &ccXmlNode::m_nodeVariables); }
+    const ccXmlNodeVariable* ccXmlNode::findNodeVariable(const char* name) const
+    {
+        return findVariable(name, &ccXmlNode::m_nodeVariables, nullptr);
+    }
+
+    const ccXmlStringVariable* ccXmlNode::findStringVariable(const char* name, uint64_t& visited) const
+    {
+        return findVariable(name, &ccXmlNode::m_stringVariables, &visited);
+    }
+
+    const ccXmlNodeVariable* ccXmlNode::findNodeVariable(const char* name, uint64_t& visited) const
+    {
+        return findVariable(name, &ccXmlNode::m_nodeVariables, &visited);
+    }
 
     uint32_t ccXmlNode::getCondition(const char* name) const
     {
@@ -429,21 +498,24 @@ namespace CommonCore
         return true;
     }
 
-    bool ccXmlNode::resolve()
+    bool ccXmlNode::resolve() { return resolve(nullptr, 0); }
+
+    bool ccXmlNode::resolve(ccXmlCopyBudget* budget, uint32_t depth)
     {
         bool success = true;
         for (uint32_t i = 0; i < m_nodeVariables.size(); ++i)
         {
-            if (!m_nodeVariables[i].node->resolve())
+            if (!m_nodeVariables[i].node->resolve(budget, depth + 1))
                 success = false;
         }
         ccXmlNode* child = m_firstChild;
         while (child != nullptr)
         {
             ccXmlNode* next = child->m_nextSibling;
-            if (child->checkConditions())
+            const ccXmlElement* childElement = child->asElement();
+            if (childElement != nullptr ? childElement->checkConditions(budget) : child->checkConditions())
             {
-                if (!child->resolve())
+                if (!child->resolve(budget, depth + 1))
                     success = false;
             }
             else
@@ -453,7 +525,12 @@ namespace CommonCore
             }
             child = next;
         }
-        if (!expand())
+        // Elements expand with the budget; every other kind through its own expansion.
+        ccXmlElement* element = asElement();
+        if (!(element != nullptr ? element->expand(budget, depth) : expand()))
+            success = false;
+        // A spent budget may have dropped a node whose conditions could not be checked.
+        if (budget != nullptr && (budget->isSpent() || budget->isTooDeep()))
             success = false;
         return success;
     }

@@ -76,6 +76,51 @@ namespace CommonCore
         bool operator()(const ccString& a, const char* b) const { return ccStringText::less(a.c_str(), b); }
     };
 
+    // What the nodes one load builds may still take, in units of about one byte of tree memory (a node's
+    // own size, its texts, attributes, variables and conditions), and how deep its trees may nest. The
+    // loader grants units in proportion to the bytes of the files it reads; every node it builds and every
+    // copy or expansion takes from them, so a small file cannot make a huge tree. Once too few are left the
+    // budget stays spent and every later take fails. One budget belongs to one load.
+    class CC_API ccXmlCopyBudget
+    {
+    public:
+        ccXmlCopyBudget(uint64_t units, uint32_t maxDepth) : m_units(units), m_maxDepth(maxDepth) {}
+
+        void grant(uint64_t units)
+        {
+            if (!m_spent)
+                m_units = units > UINT64_MAX - m_units ? UINT64_MAX : m_units + units;
+        }
+        // False, and spent from then on, when fewer than units are left.
+        bool take(uint64_t units)
+        {
+            if (m_spent || units > m_units)
+            {
+                m_spent = true;
+                return false;
+            }
+            m_units -= units;
+            return true;
+        }
+        bool isSpent() const { return m_spent; }
+        uint64_t getUnits() const { return m_units; }
+        // Levels of nodes below a document; a copy that would nest deeper fails.
+        uint32_t getMaxDepth() const { return m_maxDepth; }
+        // Set by a copy that would have nested too deep.
+        bool isTooDeep() const { return m_tooDeep; }
+        void setTooDeep() { m_tooDeep = true; }
+
+        // Units of one node alone (without its children): its object, name, source file, compared
+        // attribute, text variables and conditions, and for an element its attributes and text.
+        static uint64_t s_nodeUnits(const ccXmlNode& node);
+
+    private:
+        uint64_t m_units;
+        uint32_t m_maxDepth;
+        bool m_spent = false;
+        bool m_tooDeep = false;
+    };
+
     // Base of every node. Functions report success as a bool or a null pointer; names are compared
     // without regard to case unless stated.
     class CC_API ccXmlNode
@@ -104,6 +149,10 @@ namespace CommonCore
         // Deep copy: createEmpty, copyFrom into it, then the clone of every child appended in order.
         // The result has no parent; null when an allocation failed.
         virtual ccXmlNode* clone() const;
+        // The same deep copy drawing on a budget: each copied node takes its units, and a subtree more than
+        // maxHeight levels high (the node itself counting as one) is not copied. Null when the budget is
+        // spent, the subtree is too high or an allocation failed.
+        ccXmlNode* clone(ccXmlCopyBudget* budget, uint32_t maxHeight) const;
         // A new node of the same class with default fields (an element keeps its name, a variable
         // reference its variable name, a document its file name).
         virtual ccXmlNode* createEmpty() const;
@@ -194,6 +243,9 @@ namespace CommonCore
         // from the parent, then the inheritance chain (source, its source, ...; not the sources' parents).
         const ccXmlStringVariable* findStringVariable(const char* name) const;
         const ccXmlNodeVariable* findNodeVariable(const char* name) const;
+        // The same lookups, adding to visited the number of nodes and variables they looked at.
+        const ccXmlStringVariable* findStringVariable(const char* name, uint64_t& visited) const;
+        const ccXmlNodeVariable* findNodeVariable(const char* name, uint64_t& visited) const;
         // The condition flags for that name (case-sensitive), 0 when absent.
         uint32_t getCondition(const char* name) const;
         // ORs the flags into the name's entry, creating it with 0 first; false for a null name or a
@@ -204,6 +256,9 @@ namespace CommonCore
         // passes its conditions (the others are deleted), then expand this node. Every step runs; true
         // when all of them succeeded.
         bool resolve();
+        // The same pass, with the copies of the variable expansions drawing on the budget (null: no limit);
+        // depth is this node's level below its document.
+        bool resolve(ccXmlCopyBudget* budget, uint32_t depth);
 
     protected:
         explicit ccXmlNode(uint32_t kind);
@@ -231,7 +286,7 @@ namespace CommonCore
         void clearConditions();
         // The walk of findStringVariable and findNodeVariable over one list type.
         template <typename Variable>
-        const Variable* findVariable(const char* name, const ccVector<Variable> ccXmlNode::*list) const;
+        const Variable* findVariable(const char* name, const ccVector<Variable> ccXmlNode::*list, uint64_t* visited) const;
     };
 
     // Stands for the children of the node variable of its name; replaced by copies of them when the

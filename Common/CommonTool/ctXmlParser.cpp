@@ -15,6 +15,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -26,6 +27,7 @@ namespace Korrin
     using CommonCore::ccTokenDictionaryBase;
     using CommonCore::ccVector;
     using CommonCore::ccXmlAttribute;
+    using CommonCore::ccXmlCopyBudget;
     using CommonCore::ccXmlDocument;
     using CommonCore::ccXmlElement;
     using CommonCore::ccXmlNode;
@@ -133,14 +135,28 @@ namespace Korrin
             ccVector<Entry> m_entries;
         };
 
+        // The bounds a load can break; each is reported once, naming the file being read.
+        constexpr const char* kBoundNesting = "its elements nest deeper than the 1024 levels a document may have";
+        constexpr const char* kBoundCycle = "it includes or inherits from a file whose read is in progress";
+        constexpr const char* kBoundBudget =
+            "its elements, includes, copies and expansions would build a larger tree than the size of its files allows";
+        constexpr const char* kBoundCopyDepth = "a copy would nest elements deeper than the 1024 levels a document may have";
+
         // What every context of one load shares.
         struct SLoadState
         {
             // Normalised names of the files whose read is in progress: a file met again among them
             // includes or inherits from itself.
             ccVector<ccString> openFiles;
-            // Element nesting over all the contexts, each file read counting as one level.
+            // Element nesting over all the contexts, each file read counting as one level. It is never
+            // below the depth in its tree of the node that receives new elements and copies.
             uint32_t nesting = 0;
+            // Normalised names of the files read so far, sorted: each grants its share of the budget once.
+            ccVector<ccString> grantedFiles;
+            ccXmlCopyBudget budget{ctXmlParser::kUnitsBase, ctXmlParser::kMaxElementDepth};
+            // The first bound the load broke, and the file being read then.
+            const char* brokenBound = nullptr;
+            ccFileName brokenIn;
         };
 
         // One per file tree being filled: the main load and every inherited document have their own; an
@@ -201,33 +217,88 @@ namespace Korrin
             XML_StopParser(context.parser, XML_FALSE);
         }
 
+        void noteBound(ctXmlParserContext& context, const char* bound)
+        {
+            if (context.load->brokenBound == nullptr)
+            {
+                context.load->brokenBound = bound;
+                context.load->brokenIn = context.fileName;
+            }
+        }
+
+        // Takes units from the load's budget; when it is spent the read stops.
+        bool take(ctXmlParserContext& context, uint64_t units)
+        {
+            if (context.load->budget.take(units))
+                return true;
+            noteBound(context, kBoundBudget);
+            abortRead(context);
+            return false;
+        }
+
+        // How high a copy appended below the current node may be: the nesting never underestimates that
+        // node's depth.
+        uint32_t copyHeight(const ctXmlParserContext& context, uint32_t levelsBelow)
+        {
+            uint64_t used = uint64_t(context.load->nesting) + levelsBelow;
+            return used < ctXmlParser::kMaxElementDepth ? uint32_t(ctXmlParser::kMaxElementDepth - used) : 0;
+        }
+
+        uint64_t lengthOf(const char* text) { return ccStringUtil::getLength(text); }
+
         // The element an "inheritFrom"/"mergeFrom" attribute or an "includeNode"/"includeChildNodes" text
         // names: the first hit among the top-level children of the context's document, then the children
         // of the given node, then the top-level children of the inherited documents from the last to the
         // first. A hit is the first child of that name, counted only if it is an element.
-        ccXmlElement* findNamedElement(const ctXmlParserContext& context, const ccXmlNode* siblings, const char* name)
+        // The first child of that name among the parent's, counted only if it is an element. Every child
+        // looked at costs a unit of the budget. False when the search is over: an element was found, or the
+        // budget is spent (found null).
+        bool findChildElement(ctXmlParserContext& context, const ccXmlNode* parent, const char* name, ccXmlElement*& found)
         {
-            if (ccXmlElement* element = context.document->findChildElement(name))
-                return element;
-            if (siblings != nullptr)
+            found = nullptr;
+            if (name == nullptr || name[0] == 0)
+                return true;
+            for (ccXmlNode* child = parent->getFirstChild(); child != nullptr; child = child->getNextSibling())
             {
-                if (ccXmlElement* element = siblings->findChildElement(name))
-                    return element;
+                if (!take(context, 1))
+                    return false;
+                if (ccStringUtil::isEqualI(child->getName(), name))
+                {
+                    found = child->asElement();
+                    return found == nullptr;
+                }
             }
+            return true;
+        }
+
+        ccXmlElement* findNamedElement(ctXmlParserContext& context, const ccXmlNode* siblings, const char* name)
+        {
+            ccXmlElement* element = nullptr;
+            if (!findChildElement(context, context.document, name, element))
+                return element;
+            if (siblings != nullptr && !findChildElement(context, siblings, name, element))
+                return element;
             for (uint32_t i = context.documents->size(); i-- > 0;)
             {
-                if (ccXmlElement* element = (*context.documents)[i]->findChildElement(name))
+                if (!findChildElement(context, (*context.documents)[i], name, element))
                     return element;
             }
             return nullptr;
         }
 
-        bool appendCopy(ccXmlNode* parent, const ccXmlNode* node)
+        // A copy of the node appended to the parent, drawing on the budget; maxHeight levels at most.
+        bool appendCopy(ctXmlParserContext& context, ccXmlNode* parent, const ccXmlNode* node, uint32_t maxHeight)
         {
-            ccXmlNode* copy = node->clone();
+            ccXmlCopyBudget& budget = context.load->budget;
+            ccXmlNode* copy = node->clone(&budget, maxHeight);
             if (copy != nullptr && parent->appendChild(copy))
                 return true;
             delete copy;
+            if (budget.isSpent() || budget.isTooDeep())
+            {
+                noteBound(context, budget.isTooDeep() ? kBoundCopyDepth : kBoundBudget);
+                abortRead(context);
+            }
             return false;
         }
 
@@ -236,16 +307,21 @@ namespace Korrin
         // Attributes of an ordinary element: keyword attributes act on the element, the others are stored.
         bool processAttributes(ctXmlParserContext& context, ccXmlElement* element, const XML_Char** attributes, int count)
         {
+            uint64_t stored = 0;
             for (int i = 0; i + 1 < count; i += 2)
             {
                 const char* name = attributes[i];
                 const char* value = attributes[i + 1];
                 bool keyword = false;
                 unsigned int which = ccTokenDictionaryBase<unsigned int>::stringToValue(s_attributeKeywords, name, &keyword);
+                // A stored attribute is compared with those stored before it; a keyword's value is kept.
+                if (!take(context, sizeof(ccXmlAttribute) + lengthOf(name) + lengthOf(value) + stored))
+                    return false;
                 if (!keyword)
                 {
                     if (!element->addAttribute(name, value))
                         return false;
+                    ++stored;
                     continue;
                 }
                 switch (which)
@@ -302,6 +378,8 @@ namespace Korrin
                     context.error = true;
                     break;
                 }
+                if (!take(context, sizeof(ccXmlVariableReference) + lengthOf(variable) + context.fileName.toString().len()))
+                    break;
                 ccXmlVariableReference* reference = new ccXmlVariableReference(variable);
                 if (reference == nullptr)
                 {
@@ -344,12 +422,15 @@ namespace Korrin
                 const char* value = findKeywordAttribute(attributes, count, "value");
                 if (value != nullptr)
                 {
-                    if (!context.currentNode->addStringVariable(name, value))
+                    if (take(context, sizeof(CommonCore::ccXmlStringVariable)) && !context.currentNode->addStringVariable(name, value))
                         context.error = true;
                     break;
                 }
                 // A node variable: the block's children are built under a detached element that becomes
                 // the variable's content at the end tag.
+                if (!take(context, sizeof(ccXmlElement) + sizeof(CommonCore::ccXmlNodeVariable) + lengthOf(name) +
+                                       context.fileName.toString().len()))
+                    break;
                 ccXmlElement* element = new ccXmlElement(name);
                 if (element == nullptr)
                 {
@@ -383,6 +464,8 @@ namespace Korrin
                     break;
                 uint32_t flag = keyword == ElementKeyword_XmlVariableDefined ? CommonCore::ccEXmlNodeVariableCondition_IgnoreIfUndefined
                                                                              : CommonCore::ccEXmlNodeVariableCondition_IgnoreIfDefined;
+                if (!take(context, sizeof(ccXmlNode::ConditionEntry) + lengthOf(name)))
+                    break;
                 if (context.currentNode == nullptr || !context.currentNode->addConditionFlags(name, flag))
                     context.error = true;
                 break;
@@ -392,14 +475,26 @@ namespace Korrin
             }
         }
 
+        // Once the load broke a bound, every parser that gets control again stops at once.
+        bool stopIfBroken(ctXmlParserContext& context)
+        {
+            if (context.load->brokenBound == nullptr)
+                return false;
+            abortRead(context);
+            return true;
+        }
+
         void XMLCALL onStartElement(void* userData, const XML_Char* name, const XML_Char** attributes)
         {
             ctXmlParserContext& context = contextOf(userData);
+            if (stopIfBroken(context))
+                return;
             ++context.depth;
             ++context.load->nesting;
             context.state = State_Content;
             if (context.load->nesting > ctXmlParser::kMaxElementDepth)
             {
+                noteBound(context, kBoundNesting);
                 abortRead(context);
                 return;
             }
@@ -414,6 +509,8 @@ namespace Korrin
                 return;
             }
 
+            if (!take(context, sizeof(ccXmlElement) + lengthOf(name) + context.fileName.toString().len()))
+                return;
             ccXmlElement* element = new ccXmlElement(name);
             if (element == nullptr)
             {
@@ -438,21 +535,33 @@ namespace Korrin
         // Completes an element whose inheritance source is an element: the source's missing attributes,
         // its element children not matched among the element's children (a match receives copies of their
         // element children when merging), then copies of its variable references.
-        bool completeInheritance(ccXmlElement* element)
+        // Every lookup among the element's attributes and children takes units for what it looks at.
+        bool completeInheritance(ctXmlParserContext& context, ccXmlElement* element)
         {
             ccXmlNode* sourceNode = element->getInheritanceSource();
             const ccXmlElement* source = sourceNode != nullptr ? sourceNode->asElement() : nullptr;
             if (source == nullptr)
                 return true;
             bool success = true;
+            uint64_t attributes = 0;
+            for (const ccXmlAttribute* attribute = element->getFirstAttribute(); attribute != nullptr;
+                 attribute = attribute->getNextAttribute())
+                ++attributes;
             for (const ccXmlAttribute* attribute = source->getFirstAttribute(); attribute != nullptr;
                  attribute = attribute->getNextAttribute())
             {
-                if (element->findAttribute(attribute->getName()) == nullptr &&
-                    !element->addAttribute(attribute->getName(), attribute->getText()))
-                    success = false;
+                if (!take(context, sizeof(ccXmlAttribute) + attribute->getNameString().len() + attribute->getString().len() + attributes))
+                    return false;
+                if (element->findAttribute(attribute->getName()) == nullptr)
+                {
+                    if (element->addAttribute(attribute->getName(), attribute->getText()))
+                        ++attributes;
+                    else
+                        success = false;
+                }
             }
 
+            // The element is the current node: its children are one level below the nesting.
             const ccString& compared = element->getComparedAttribute();
             bool merge = element->getInheritanceMode() == CommonCore::ccEXmlInheritanceMode_Merge;
             for (const ccXmlNode* child = source->getFirstChild(); child != nullptr; child = child->getNextSibling())
@@ -460,11 +569,13 @@ namespace Korrin
                 const ccXmlElement* inherited = child->asElement();
                 if (inherited == nullptr)
                     continue;
+                if (!take(context, 1 + uint64_t(element->getChildCount())))
+                    return false;
                 ccXmlElement* match = compared.isEmpty() ? element->findChildElement(inherited->getName())
                                                          : element->findChildMatching(inherited, compared.c_str());
                 if (match == nullptr)
                 {
-                    if (!appendCopy(element, inherited))
+                    if (!appendCopy(context, element, inherited, copyHeight(context, 0)))
                         success = false;
                 }
                 else if (merge)
@@ -472,15 +583,17 @@ namespace Korrin
                     for (const ccXmlNode* grandChild = inherited->getFirstChild(); grandChild != nullptr;
                          grandChild = grandChild->getNextSibling())
                     {
-                        if (grandChild->isElement() && !appendCopy(match, grandChild))
+                        if (grandChild->isElement() && !appendCopy(context, match, grandChild, copyHeight(context, 1)))
                             success = false;
                     }
                 }
+                if (context.load->budget.isSpent())
+                    return false;
             }
 
             for (const ccXmlNode* child = source->getFirstChild(); child != nullptr; child = child->getNextSibling())
             {
-                if (child->isVariableReference() && !appendCopy(element, child))
+                if (child->isVariableReference() && !appendCopy(context, element, child, copyHeight(context, 0)))
                     success = false;
             }
             return success;
@@ -503,6 +616,8 @@ namespace Korrin
         void XMLCALL onEndElement(void* userData, const XML_Char* name)
         {
             ctXmlParserContext& context = contextOf(userData);
+            if (stopIfBroken(context))
+                return;
             bool isKeyword = false;
             unsigned int keyword = ccTokenDictionaryBase<unsigned int>::stringToValue(s_elementKeywords, name, &isKeyword);
             if (isKeyword)
@@ -524,7 +639,7 @@ namespace Korrin
             {
                 if (ccXmlElement* element = context.currentNode->asElement())
                 {
-                    if (!completeInheritance(element))
+                    if (!completeInheritance(context, element))
                         context.error = true;
                 }
                 if (context.currentNode->getParent() != nullptr)
@@ -603,6 +718,8 @@ namespace Korrin
             {
                 // Text needs an element: a document (between top-level elements, inside "inheritable") has none.
                 ccXmlElement* element = context.currentNode->asElement();
+                if (!take(context, sizeof(CommonCore::ccXmlValue) + lengthOf(text) + 1))
+                    break;
                 if (element == nullptr || !element->addText(text))
                     context.error = true;
                 break;
@@ -614,7 +731,7 @@ namespace Korrin
             case State_IncludeNode:
             {
                 const ccXmlElement* found = findNamedElement(context, context.currentNode->getParent(), text);
-                if (found == nullptr || !appendCopy(context.currentNode, found))
+                if (found == nullptr || !appendCopy(context, context.currentNode, found, copyHeight(context, 0)))
                     context.error = true;
                 break;
             }
@@ -630,9 +747,9 @@ namespace Korrin
                 const ccXmlNode* last = found->getLastChild();
                 for (const ccXmlNode* child = found->getFirstChild(); child != nullptr; child = child->getNextSibling())
                 {
-                    if (!appendCopy(context.currentNode, child))
+                    if (!appendCopy(context, context.currentNode, child, copyHeight(context, 0)))
                         context.error = true;
-                    if (child == last)
+                    if (child == last || context.load->budget.isSpent())
                         break;
                 }
                 break;
@@ -663,6 +780,8 @@ namespace Korrin
             if (length <= 0)
                 return;
             ctXmlParserContext& context = contextOf(userData);
+            if (stopIfBroken(context))
+                return;
             char stackBuffer[kStackTextSize];
             char* buffer = stackBuffer;
             if (static_cast<uint32_t>(length) >= kStackTextSize)
@@ -703,14 +822,17 @@ namespace Korrin
         bool readFile(ctXmlParserContext& context, const ccFileName& fileName)
         {
             context.fileName = fileName;
-            if (context.opener == nullptr)
+            if (context.opener == nullptr || context.load->brokenBound != nullptr)
                 return false;
 
             // Names are matched without regard to case or separator style, as files are found.
             ccString key(fileName.c_str());
             ccStringUtil::normalizePath(key);
             if (context.load->openFiles.contains(key))
+            {
+                noteBound(context, kBoundCycle);
                 return false;
+            }
 
             DAZE::PStream* stream = context.opener->open(fileName);
             if (stream == nullptr)
@@ -721,16 +843,32 @@ namespace Korrin
                 return false;
             }
 
-            bool success = true;
-            if (!fileName.toString().isEmpty() && !context.document->addFileName(fileName))
+            // Each read adds a default inherited document at the front of the list.
+            bool success = take(context, sizeof(ccXmlDocument) + context.documents->size() + key.len());
+            if (success && !fileName.toString().isEmpty() && !context.document->addFileName(fileName))
                 success = false;
             if (success && context.document->addDefaultInheritedDocument() == nullptr)
                 success = false;
 
-            uint64_t size = 0;
-            void* buffer = success ? DAZE::PStream::readAll(stream, &size, false, false) : nullptr;
+            uint32_t size = 0;
+            void* buffer = success ? DAZE::PStream::s_readAll(stream, &size, false, false) : nullptr;
             if (buffer == nullptr || size > uint64_t(INT_MAX) || context.load->openFiles.push_back(key) == nullptr)
                 success = false;
+            if (success)
+            {
+                // The first read of a file grants the budget its share; reading it again grants nothing.
+                ccVector<ccString>& granted = context.load->grantedFiles;
+                const ccString* at = std::lower_bound(granted.begin(), granted.end(), key,
+                                                      [](const ccString& a, const ccString& b)
+                                                      { return CommonCore::ccStringText::less(a.c_str(), b.c_str()); });
+                uint32_t index = uint32_t(at - granted.begin());
+                if (index == granted.size() || !(granted[index] == key))
+                {
+                    if (granted.insert(index, key) == nullptr)
+                        success = false;
+                    context.load->budget.grant(size * ctXmlParser::kUnitsPerInputByte);
+                }
+            }
             if (success)
             {
                 uint32_t nesting = context.load->nesting;
@@ -765,18 +903,39 @@ namespace Korrin
         XML_SetExternalEntityRefHandler(parser, &onExternalEntity);
 
         bool read = false;
+        bool resolved = false;
         {
             SLoadState load;
-            ctXmlParserContext context;
-            context.opener = opener;
-            context.documents = &document->getInheritedDocuments();
-            context.document = document;
-            context.parser = parser;
-            context.load = &load;
-            XML_SetUserData(parser, &context);
-            read = readFile(context, fileName);
+            {
+                ctXmlParserContext context;
+                context.opener = opener;
+                context.documents = &document->getInheritedDocuments();
+                context.document = document;
+                context.parser = parser;
+                context.load = &load;
+                XML_SetUserData(parser, &context);
+                read = readFile(context, fileName);
+            }
+            // Expansions of node variables draw on what the read left of the budget.
+            resolved = document->resolve(&load.budget, 0);
+            if (load.brokenBound == nullptr && (load.budget.isSpent() || load.budget.isTooDeep()))
+            {
+                load.brokenBound = load.budget.isTooDeep() ? kBoundCopyDepth : kBoundBudget;
+                load.brokenIn = fileName;
+            }
+            if (load.brokenBound != nullptr)
+            {
+                // A local flag: the report changes no state shared with other loads.
+                bool enabled = true;
+                const char* main = fileName.c_str() != nullptr ? fileName.c_str() : "";
+                const char* in = load.brokenIn.c_str() != nullptr ? load.brokenIn.c_str() : "";
+                CommonCore::errorMsg(
+                    CommonCore::ccEErrorType_Warning, CommonCore::ccEErrorCategory_Common, kSourceFile, __LINE__, __func__, nullptr,
+                    CommonCore::formatErrorMessage("XML file \"%s\" is refused: %s (reading \"%s\")", main, load.brokenBound, in), enabled,
+                    nullptr);
+                read = false;
+            }
         }
-        bool resolved = document->resolve();
         XML_ParserFree(parser);
         if (!read || !resolved)
         {

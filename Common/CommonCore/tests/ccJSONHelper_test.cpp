@@ -10,7 +10,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccJSONHelper_test
+{
 using namespace CommonCore;
 
 namespace
@@ -202,3 +206,69 @@ TEST_F(ccJSONHelperTest, GettersReturnTheDefaultForOtherKinds)
     EXPECT_EQ(ccJSONHelper::getString(member("missing"), nullptr), nullptr);
     EXPECT_EQ(ccJSONHelper::getInt(member("missing"), 42), 42);
 }
+
+TEST_F(ccJSONHelperTest, ParseReadsATextIntoTheDocument)
+{
+    const char* text =
+        "{\"autosave\": true, \"difficulty\": 2, \"volumeMaster\": 0.5, \"displayMode\": \"full\\u0020screen\", \"list\": [1, [2]]}";
+    ccJSONDocument document;
+    ASSERT_TRUE(ccJSONHelper::parse(document, text, std::strlen(text), "settings.json"));
+    EXPECT_TRUE(ccJSONHelper::getBool(ccJSONHelper::getMember(document, "autosave"), false));
+    EXPECT_EQ(ccJSONHelper::getInt(ccJSONHelper::getMember(document, "difficulty"), 0), 2);
+    EXPECT_EQ(ccJSONHelper::getFloat(ccJSONHelper::getMember(document, "volumeMaster"), 0.0f), 0.5f);
+    EXPECT_STREQ(ccJSONHelper::getString(ccJSONHelper::getMember(document, "displayMode"), ""), "full screen");
+    EXPECT_EQ(write(document),
+              "{\"autosave\":true,\"difficulty\":2,\"volumeMaster\":0.5,\"displayMode\":\"full screen\",\"list\":[1,[2]]}");
+    EXPECT_TRUE(ccTestHost::errors().empty());
+
+    // Found by the fuzz target: RapidJSON's own parse of nested arrays starts its stack by offsetting a null
+    // pointer; the helper's parse builds the values without that stack.
+    const char* nested = "[[[[[[[[1]]]]]]]]";
+    ccJSONDocument arrays;
+    ASSERT_TRUE(ccJSONHelper::parse(arrays, nested, std::strlen(nested), "nested.json"));
+    EXPECT_EQ(write(arrays), nested);
+}
+
+TEST_F(ccJSONHelperTest, ParseRefusesBadTextsWithAWarningNamingTheSource)
+{
+    struct SCase
+    {
+        const char* label;
+        std::string text;
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"nested past the bound", std::string(ccJSONHelper::kMaxParseDepth + 1, '[') + std::string(ccJSONHelper::kMaxParseDepth + 1, ']'),
+         "its arrays and objects nest too deep"},
+        {"objects nested past the bound",
+         []
+         {
+             std::string text;
+             for (uint32_t i = 0; i <= ccJSONHelper::kMaxParseDepth; ++i)
+                 text += "{\"a\":";
+             return text + "1" + std::string(ccJSONHelper::kMaxParseDepth + 1, '}');
+         }(),
+         "its arrays and objects nest too deep"},
+        {"not JSON", "{\"a\": }", "it is not JSON"},
+        {"two roots", "{} {}", "it is not JSON"},
+        {"a zero byte", std::string("{\"a\": 1}\0{", 10), "it holds a zero byte"},
+    };
+    for (const SCase& test : cases)
+    {
+        ccTestHost::reset();
+        ccJSONDocument document;
+        document.SetObject();
+        EXPECT_FALSE(ccJSONHelper::parse(document, test.text.data(), test.text.size(), "settings.json")) << test.label;
+        EXPECT_TRUE(document.IsNull()) << test.label;
+        std::vector<ccTestHost::ErrorCall> errors = ccTestHost::errors();
+        ASSERT_EQ(errors.size(), 1u) << test.label;
+        EXPECT_EQ(errors[0].type, ccEErrorType_Warning);
+        EXPECT_EQ(errors[0].message, std::string("JSON text \"settings.json\" is refused: ") + test.reason) << test.label;
+    }
+
+    // Brackets inside strings do not count, and the bound itself is accepted.
+    std::string deep = std::string(ccJSONHelper::kMaxParseDepth, '[') + "\"[[[{{{\"" + std::string(ccJSONHelper::kMaxParseDepth, ']');
+    ccJSONDocument document;
+    EXPECT_TRUE(ccJSONHelper::parse(document, deep.data(), deep.size(), nullptr));
+}
+} // namespace ccJSONHelper_test

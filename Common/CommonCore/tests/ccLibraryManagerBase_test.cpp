@@ -25,6 +25,9 @@
 #include <utility>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccLibraryManagerBase_test
+{
 namespace
 {
     using namespace CommonCore;
@@ -643,6 +646,207 @@ namespace
         }
     }
 
+    // An image whose lists, counts or texts disagree with the registered classes is refused by name, and the
+    // XML is read instead. Each case is one hostile edit of a sound image.
+    class ccLibraryManagerBaseHostileImageTest : public ccLibraryManagerBaseTest
+    {
+    protected:
+        // Where a member of the loaded main library lies in its data block.
+        uint32_t dataOffsetOf(const void* member)
+        {
+            const ccLibraryInstance* instance = manager().findInstance(&s_mgrLibraryType);
+            return uint32_t(static_cast<const uint8_t*>(member) - static_cast<const uint8_t*>(instance->m_block));
+        }
+
+        // The image without entry index of its relocation table (a pointer slot below the slot count, a
+        // typed object above it), its counts and sizes kept consistent.
+        static std::vector<uint8_t> withoutListEntry(const std::vector<uint8_t>& image, uint32_t index)
+        {
+            Layout layout(image);
+            std::vector<uint8_t> bad = image;
+            uint64_t at = layout.relocation + 4 * uint64_t(index);
+            bad.erase(bad.begin() + std::ptrdiff_t(at), bad.begin() + std::ptrdiff_t(at + 4));
+            if (index < layout.slots)
+                setU32(bad, 40, layout.slots - 1);
+            else
+                setU32(bad, 44, layout.typed - 1);
+            setU32(bad, 48, 4 * (layout.slots + layout.typed - 1));
+            return bad;
+        }
+
+        static uint32_t slotIndex(const std::vector<uint8_t>& image, uint32_t offset)
+        {
+            Layout layout(image);
+            for (uint32_t i = 0; i < layout.slots; ++i)
+            {
+                if (layout.slot(image, i) == offset)
+                    return i;
+            }
+            ADD_FAILURE() << "no pointer slot at " << offset;
+            return 0;
+        }
+
+        // Loads with the hostile image in place: the XML is read and one warning names the image and why.
+        void expectRefused(const std::vector<uint8_t>& bad, const char* label, const char* reason)
+        {
+            manager().writeDataFile("binlibrary/main.slb", bad, 0);
+            manager().m_documentLoads.clear();
+            ccTestHost::reset();
+            ASSERT_TRUE(manager().loadLibrary(ccFileName("main.sli"), nullptr, false, false)) << label;
+            EXPECT_EQ(documentLoads("main.sli"), 1) << label << ": the XML is read instead";
+            std::vector<ccTestHost::ErrorCall> reported = warnings();
+            ASSERT_EQ(reported.size(), 1u) << label;
+            EXPECT_NE(reported[0].message.find("Binary library \"main.slb\" is refused: "), std::string::npos)
+                << label << ": " << reported[0].message;
+            EXPECT_NE(reported[0].message.find(reason), std::string::npos) << label << ": " << reported[0].message;
+            expectMainLibrary();
+            manager().unloadAll();
+        }
+
+        void SetUp() override
+        {
+            ccLibraryManagerBaseTest::SetUp();
+            m_image = buildMainImage();
+            manager().m_saveBinary = false;
+            ASSERT_TRUE(manager().loadBinaryLibrary(ccFileName("main.sli"), false, false, nullptr, true));
+            MgrLibrary* loaded = library();
+            m_title = dataOffsetOf(&loaded->title.m_text);
+            m_itemsCount = dataOffsetOf(&loaded->items.m_count);
+            m_itemsBuffer = dataOffsetOf(&loaded->items.m_items);
+            m_itemA = dataOffsetOf(&loaded->items[0]);
+            m_itemB = dataOffsetOf(&loaded->items[1]);
+            m_itemsIndexRoot = dataOffsetOf(loaded->items.m_index.rootSlot());
+            m_shapesCount = dataOffsetOf(&loaded->shapes.m_count);
+            m_shapesBuffer = dataOffsetOf(&loaded->shapes.m_items);
+            m_partnerFlag = dataOffsetOf(&loaded->partner.m_isLink);
+            m_nameTextOffset = uint32_t(reinterpret_cast<const uint8_t*>(&loaded->items[0].id.m_text) -
+                                        reinterpret_cast<const uint8_t*>(&loaded->items[0].id));
+            m_nameHashOffset = uint32_t(reinterpret_cast<const uint8_t*>(&loaded->items[0].id.m_hash) -
+                                        reinterpret_cast<const uint8_t*>(&loaded->items[0].id));
+            manager().unloadAll();
+            ccTestHost::reset();
+        }
+
+        std::vector<uint8_t> m_image;
+        uint32_t m_title = 0, m_itemsCount = 0, m_itemsBuffer = 0, m_itemA = 0, m_itemB = 0, m_itemsIndexRoot = 0;
+        uint32_t m_shapesCount = 0, m_shapesBuffer = 0, m_partnerFlag = 0, m_nameTextOffset = 0, m_nameHashOffset = 0;
+    };
+
+    TEST_F(ccLibraryManagerBaseHostileImageTest, AnImageWhoseTypedListLeavesOutTheRootIsRefused)
+    {
+        Layout layout(m_image);
+        ASSERT_EQ(layout.typedObject(m_image, 0), ccLibraryManagerBase::kDataRootOffset);
+        // Loaded as listed, the root's type header would stay a raw hash and its first virtual call would
+        // jump through it.
+        expectRefused(withoutListEntry(m_image, layout.slots), "root left out", "it lists 2 typed objects where its classes give 3");
+    }
+
+    TEST_F(ccLibraryManagerBaseHostileImageTest, AnImageWhoseSlotListLeavesOutAPointerFieldIsRefused)
+    {
+        // Loaded as listed, the title would keep its offset as a wild pointer.
+        const std::pair<const char*, uint32_t> fields[] = {
+            {"title text", m_title},
+            {"items buffer", m_itemsBuffer},
+            {"shapes buffer", m_shapesBuffer},
+            {"items index root", m_itemsIndexRoot},
+        };
+        Layout layout(m_image);
+        for (const auto& [label, offset] : fields)
+            expectRefused(withoutListEntry(m_image, slotIndex(m_image, offset)), label, "pointer slots where its classes give");
+        // A slot listed that no field has.
+        std::vector<uint8_t> moved = m_image;
+        setU32(moved, layout.relocation + 4 * slotIndex(m_image, m_title), m_title + 4);
+        expectRefused(moved, "slot moved into the middle of a field", "its pointer slot list is not the one its classes give");
+    }
+
+    TEST_F(ccLibraryManagerBaseHostileImageTest, CountsTextsAndNamesOutsideTheirDataAreRefused)
+    {
+        Layout layout(m_image);
+        uint64_t data = layout.data;
+        uint64_t textA = u64At(m_image, data + m_itemA + m_nameTextOffset);
+        using Mutation = std::function<void(std::vector<uint8_t>&)>;
+        struct SCase
+        {
+            const char* label;
+            Mutation mutate;
+            const char* reason;
+        };
+        const SCase cases[] = {
+            {"items count past the data", [&](auto& bytes) { setU32(bytes, data + m_itemsCount, 0x7fffffff); },
+             "items of field \"items\" do not fit its data block"},
+            {"items count one more", [&](auto& bytes) { setU32(bytes, data + m_itemsCount, 3); }, ""},
+            {"shapes count past the data", [&](auto& bytes) { setU32(bytes, data + m_shapesCount, 0xffffffff); },
+             "items of field \"shapes\" do not fit its data block"},
+            {"items buffer at an odd place",
+             [&](auto& bytes) { setU64(bytes, data + m_itemsBuffer, u64At(m_image, data + m_itemsBuffer) + 8); },
+             "items of field \"items\" do not fit its data block"},
+            {"shape aimed at the root", [&](auto& bytes) { setU64(bytes, data + u64At(m_image, data + m_shapesBuffer), 16); },
+             "of an unknown class or of one that does not derive"},
+            {"both shapes the same object",
+             [&](auto& bytes)
+             {
+                 uint64_t buffer = u64At(m_image, data + m_shapesBuffer);
+                 setU64(bytes, data + buffer + 8, u64At(m_image, data + buffer));
+             },
+             "two of its values share a pointer slot"},
+            {"title aimed inside the root", [&](auto& bytes) { setU64(bytes, data + m_title, 24); }, "a text lies inside an object"},
+            {"title aimed at the last terminator", [&](auto& bytes) { setU64(bytes, data + m_title, layout.dataSize - 1); },
+             "a text is not terminated before the next object or text"},
+            {"title aimed past the data", [&](auto& bytes) { setU64(bytes, data + m_title, layout.dataSize); },
+             "aims outside its data block"},
+            {"name hash not its text's", [&](auto& bytes) { setU32(bytes, data + m_itemA + m_nameHashOffset, 12345); },
+             "the hash of a name is not the hash of its text"},
+            {"two items of the same name",
+             [&](auto& bytes)
+             {
+                 setU64(bytes, data + m_itemB + m_nameTextOffset, textA);
+                 setU32(bytes, data + m_itemB + m_nameHashOffset, u32At(m_image, data + m_itemA + m_nameHashOffset));
+             },
+             "two items of field \"items\" have the same name"},
+            {"item without a name",
+             [&](auto& bytes)
+             {
+                 setU64(bytes, data + m_itemB + m_nameTextOffset, 0);
+                 setU32(bytes, data + m_itemB + m_nameHashOffset, 0);
+             },
+             "an item of field \"items\" has no name"},
+            {"a text inside another",
+             [&](auto& bytes)
+             {
+                 setU64(bytes, data + m_itemB + m_nameTextOffset, textA + 1);
+                 setU32(bytes, data + m_itemB + m_nameHashOffset, ccHashedString::s_computeHash(""));
+             },
+             "a text is not terminated before the next object or text"},
+            {"link flag neither 0 nor 1", [&](auto& bytes) { setU32(bytes, data + m_partnerFlag, 2); }, "is neither 0 nor 1"},
+        };
+        for (const SCase& test : cases)
+        {
+            std::vector<uint8_t> bad = m_image;
+            test.mutate(bad);
+            expectRefused(bad, test.label, test.reason);
+        }
+    }
+
+    TEST_F(ccLibraryManagerBaseHostileImageTest, StoredIndexLinksAreNeverFollowedTheIndexIsBuiltAgain)
+    {
+        // Links of the items' index aimed at arbitrary places inside the data: the image is sound otherwise,
+        // and the index is rebuilt from the items' names.
+        Layout layout(m_image);
+        std::vector<uint8_t> scrambled = m_image;
+        setU64(scrambled, layout.data + m_itemsIndexRoot, ccLibraryManagerBase::kDataRootOffset);
+        setU64(scrambled, layout.data + m_itemA, m_itemB);
+        setU64(scrambled, layout.data + m_itemB + 8, m_itemA);
+        manager().writeDataFile("binlibrary/main.slb", scrambled, 0);
+        manager().m_documentLoads.clear();
+        ASSERT_TRUE(manager().loadLibrary(ccFileName("main.sli"), nullptr, false, false));
+        EXPECT_EQ(documentLoads("main.sli"), 0) << "the image was used";
+        EXPECT_TRUE(warnings().empty());
+        expectMainLibrary();
+        MgrLibrary* loaded = library();
+        EXPECT_EQ(loaded->items.findByName("a", &s_mgrItemType, itemNameAccessor), &loaded->items[0]);
+        EXPECT_EQ(loaded->items.findByName("c", &s_mgrItemType, itemNameAccessor), nullptr);
+    }
+
     TEST_F(ccLibraryManagerBaseTest, ImagesWithFlippedBytesAreRefusedOrLoadSoundly)
     {
         std::vector<uint8_t> image = buildMainImage();
@@ -965,3 +1169,4 @@ namespace
         EXPECT_FALSE(manager().loadChunkedLibrary(ccFileName("chunks.sli"), nullptr, false, false));
     }
 }
+} // namespace ccLibraryManagerBase_test

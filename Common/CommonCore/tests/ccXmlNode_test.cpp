@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccXmlNode_test
+{
 using namespace CommonCore;
 
 namespace
@@ -546,3 +549,129 @@ TEST_F(XmlNodeTest, VariableReferenceCopiesCarryTheVariableName)
     EXPECT_EQ(target.getSourceLine(), 3u);
     EXPECT_FALSE(reference.copyFrom(nullptr));
 }
+
+// ---- Copies and expansions drawing on a budget ----
+
+TEST_F(XmlNodeTest, ABudgetedCloneTakesTheUnitsOfEveryNodeItCopies)
+{
+    ccXmlDocument document(ccFileName("budget.xml"));
+    ccXmlElement* root = addElement(&document, "root");
+    ASSERT_TRUE(root->addAttribute("name", "value"));
+    ASSERT_TRUE(root->addText("text"));
+    ccXmlElement* child = addElement(root, "child");
+    ASSERT_TRUE(child->addStringVariable("V", "1"));
+    uint64_t units = ccXmlCopyBudget::s_nodeUnits(*root) + ccXmlCopyBudget::s_nodeUnits(*child);
+    EXPECT_EQ(ccXmlCopyBudget::s_nodeUnits(*child), sizeof(ccXmlElement) + 5 + sizeof(ccXmlStringVariable));
+    EXPECT_EQ(ccXmlCopyBudget::s_nodeUnits(*root), sizeof(ccXmlElement) + 4 + sizeof(ccXmlAttribute) + 4 + 5 + sizeof(ccXmlValue) + 4);
+
+    // Exactly enough units: the copy is made and the budget is empty.
+    ccXmlCopyBudget exact(units, 16);
+    ccXmlNode* copy = root->clone(&exact, 2);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(childNames(copy), "child");
+    EXPECT_EQ(exact.getUnits(), 0u);
+    EXPECT_FALSE(exact.isSpent());
+    delete copy;
+
+    // One unit short: nothing is copied, nothing leaks, and the budget stays spent.
+    ccXmlCopyBudget shortBy1(units - 1, 16);
+    EXPECT_EQ(root->clone(&shortBy1, 2), nullptr);
+    EXPECT_TRUE(shortBy1.isSpent());
+    EXPECT_FALSE(shortBy1.isTooDeep());
+    EXPECT_FALSE(shortBy1.take(0)) << "a spent budget refuses even nothing";
+    shortBy1.grant(1000);
+    EXPECT_FALSE(shortBy1.take(1)) << "a spent budget is not refilled";
+
+    // Too high: the subtree is two levels, one is allowed.
+    ccXmlCopyBudget shallow(units * 10, 16);
+    EXPECT_EQ(root->clone(&shallow, 1), nullptr);
+    EXPECT_TRUE(shallow.isTooDeep());
+}
+
+TEST_F(XmlNodeTest, NodeVariablesThatDoubleAtEachStepSpendTheBudgetOfTheResolution)
+{
+    // V0 holds one element; every further variable holds two references to the one before: expanding V30
+    // would make 2^30 copies.
+    ccXmlDocument document(ccFileName("double.xml"));
+    ccXmlElement* root = addElement(&document, "root");
+    ccXmlElement* first = new ccXmlElement("V0");
+    addElement(first, "leaf");
+    ASSERT_TRUE(root->addNodeVariable("V0", first));
+    for (int i = 1; i <= 30; ++i)
+    {
+        std::string name = "V" + std::to_string(i);
+        std::string previous = "V" + std::to_string(i - 1);
+        ccXmlElement* variable = new ccXmlElement(name.c_str());
+        ASSERT_TRUE(variable->appendChild(new ccXmlVariableReference(previous.c_str())));
+        ASSERT_TRUE(variable->appendChild(new ccXmlVariableReference(previous.c_str())));
+        ASSERT_TRUE(root->addNodeVariable(name.c_str(), variable));
+    }
+    ccXmlElement* use = addElement(root, "use");
+    ASSERT_TRUE(use->appendChild(new ccXmlVariableReference("V30")));
+
+    ccXmlCopyBudget budget(1 << 18, 1024);
+    EXPECT_FALSE(document.resolve(&budget, 0));
+    EXPECT_TRUE(budget.isSpent());
+
+    // Without the doubling, the same budget resolves the references.
+    ccXmlDocument small(ccFileName("small.xml"));
+    ccXmlElement* smallRoot = addElement(&small, "root");
+    ccXmlElement* content = new ccXmlElement("V");
+    addElement(content, "a");
+    addElement(content, "b");
+    ASSERT_TRUE(smallRoot->addNodeVariable("V", content));
+    ASSERT_TRUE(addElement(smallRoot, "use")->appendChild(new ccXmlVariableReference("V")));
+    ccXmlCopyBudget enough(1 << 20, 1024);
+    EXPECT_TRUE(small.resolve(&enough, 0));
+    EXPECT_EQ(childNames(smallRoot->findChild("use")), "a b");
+}
+
+TEST_F(XmlNodeTest, ExpansionsMayNotNestDeeperThanTheBudgetAllows)
+{
+    ccXmlDocument document(ccFileName("deep.xml"));
+    ccXmlElement* root = addElement(&document, "root");
+    ccXmlElement* content = new ccXmlElement("V");
+    ccXmlElement* at = addElement(content, "l1");
+    at = addElement(at, "l2");
+    addElement(at, "l3");
+    ASSERT_TRUE(root->addNodeVariable("V", content));
+    ccXmlElement* use = addElement(addElement(root, "a"), "b");
+    ASSERT_TRUE(use->appendChild(new ccXmlVariableReference("V")));
+    // "b" lies at depth 3; its copies l1/l2/l3 would reach depth 6.
+    ccXmlCopyBudget tight(1 << 20, 5);
+    EXPECT_FALSE(document.resolve(&tight, 0));
+    EXPECT_TRUE(tight.isTooDeep());
+}
+
+TEST_F(XmlNodeTest, VariableLookupsOfTheResolutionDrawOnTheBudget)
+{
+    // A thousand variables on the root and an attribute that looks the last of them up a hundred times:
+    // each lookup looks at every variable before it.
+    auto build = [](ccXmlDocument& document)
+    {
+        ccXmlElement* root = new ccXmlElement("root");
+        EXPECT_TRUE(document.appendChild(root));
+        for (int i = 0; i < 1000; ++i)
+            EXPECT_TRUE(root->addStringVariable(("V" + std::to_string(i)).c_str(), "x"));
+        std::string value;
+        for (int i = 0; i < 100; ++i)
+            value += "%V999%.";
+        ccXmlElement* child = new ccXmlElement("child");
+        EXPECT_TRUE(child->addAttribute("a", value.c_str()));
+        EXPECT_TRUE(child->addConditionFlags("V999", ccEXmlNodeVariableCondition_IgnoreIfUndefined));
+        EXPECT_TRUE(root->appendChild(child));
+        return child;
+    };
+    ccXmlDocument tight(ccFileName("tight.xml"));
+    build(tight);
+    ccXmlCopyBudget few(50000, 1024);
+    EXPECT_FALSE(tight.resolve(&few, 0));
+    EXPECT_TRUE(few.isSpent());
+
+    ccXmlDocument ample(ccFileName("ample.xml"));
+    ccXmlElement* child = build(ample);
+    ccXmlCopyBudget enough(1 << 20, 1024);
+    EXPECT_TRUE(ample.resolve(&enough, 0));
+    EXPECT_EQ(std::string(child->findAttribute("a")->getText()).substr(0, 6), "x.x.x.");
+}
+} // namespace ccXmlNode_test

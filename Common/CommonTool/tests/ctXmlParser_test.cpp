@@ -21,6 +21,9 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ctXmlParser_test
+{
 using namespace CommonCore;
 using Korrin::ctXmlFileOpener;
 using Korrin::ctXmlParser;
@@ -609,3 +612,117 @@ TEST_F(XmlParserTest, AFaultInAnInheritedDocumentKeepsItUntilTheDocumentIsDelete
     EXPECT_EQ(loadMain("<Root><inheritFrom>base.xml</inheritFrom><Thing inheritFrom=\"Base\"/></Root>"), nullptr);
     EXPECT_EQ(m_opener.count("base.xml"), 1);
 }
+
+// Hostile files that double what they build at every step: each copy and expansion draws on the load's
+// budget, so each fails cleanly long before it could exhaust memory (2^40 nodes unbounded). Each case
+// builds a few MiB of tree before its budget is spent, which takes most of this test's time.
+TEST_F(XmlParserTest, CopiesThatDoubleAtEachStepFailOnceTheBudgetIsSpent)
+{
+    auto chain = [](const char* step)
+    {
+        std::string xml = "<Xml_Valid_Root><A0><x a=\"1\"/></A0>";
+        for (int i = 1; i <= 40; ++i)
+        {
+            std::string previous = "A" + std::to_string(i - 1);
+            std::string name = "A" + std::to_string(i);
+            std::string body = step;
+            for (size_t at = body.find('@'); at != std::string::npos; at = body.find('@'))
+                body.replace(at, 1, previous);
+            for (size_t at = body.find('#'); at != std::string::npos; at = body.find('#'))
+                body.replace(at, 1, name);
+            xml += body;
+        }
+        return xml + "</Xml_Valid_Root>";
+    };
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+    };
+    const Case cases[] = {
+        {"includeNode", chain("<#><includeNode>@</includeNode><includeNode>@</includeNode></#>")},
+        {"includeChildNodes", chain("<#><includeChildNodes>@</includeChildNodes><includeChildNodes>@</includeChildNodes></#>")},
+        {"inheritFrom", chain("<# inheritFrom=\"@\"><Y# inheritFrom=\"@\"/></#>")},
+        {"mergeFrom", chain("<# mergeFrom=\"@\"><Y# mergeFrom=\"@\"/></#>")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loadMain(c.xml), nullptr) << c.name;
+
+    // A few steps of the same stay well inside the budget.
+    std::string small = "<Xml_Valid_Root><A0><x/></A0>";
+    for (int i = 1; i <= 8; ++i)
+        small += "<A" + std::to_string(i) + "><includeNode>A" + std::to_string(i - 1) + "</includeNode><includeNode>A" +
+                 std::to_string(i - 1) + "</includeNode></A" + std::to_string(i) + ">";
+    DocumentPtr fine = loadMain(small + "</Xml_Valid_Root>");
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->findNode("A8")->getChildCount(), 2u);
+}
+
+TEST_F(XmlParserTest, NodeVariablesThatDoubleAtEachStepFailOnceTheBudgetIsSpent)
+{
+    std::string xml = "<Root><XmlVariable name=\"V0\"><a b=\"c\"/></XmlVariable>";
+    for (int i = 1; i <= 40; ++i)
+    {
+        std::string previous = "V" + std::to_string(i - 1);
+        xml += "<XmlVariable name=\"V" + std::to_string(i) + "\"><includeChildNodes variable=\"" + previous +
+               "\"/><includeChildNodes variable=\"" + previous + "\"/></XmlVariable>";
+    }
+    xml += "<Use><includeChildNodes variable=\"V40\"/></Use></Root>";
+    EXPECT_EQ(loadMain(xml), nullptr);
+}
+
+TEST_F(XmlParserTest, RepeatedIncludesOfOneFileFailOnceTheBudgetIsSpent)
+{
+    std::string big = std::string(kDeclaration) + "<Xml_Valid_Root>";
+    for (int i = 0; i < 2000; ++i)
+        big += "<e a=\"" + std::to_string(i) + "\"/>";
+    write("big.xml", big + "</Xml_Valid_Root>");
+    std::string xml = "<Root>";
+    for (int i = 0; i < 1000; ++i)
+        xml += "<include>big.xml</include>";
+    EXPECT_EQ(loadMain(xml + "</Root>"), nullptr);
+    EXPECT_LT(m_opener.count("big.xml"), 50) << "the load stops once the budget is spent";
+
+    // Included a few times, the same file loads.
+    DocumentPtr fine = loadMain("<Root><include>big.xml</include><include>big.xml</include></Root>");
+    ASSERT_NE(fine, nullptr);
+    EXPECT_EQ(fine->findNode("Root")->getChildCount(), 4000u);
+}
+
+TEST_F(XmlParserTest, CopiesCannotNestDeeperThanTheBound)
+{
+    auto open = [](uint32_t depth)
+    {
+        std::string xml;
+        for (uint32_t i = 0; i < depth; ++i)
+            xml += "<E>";
+        return xml;
+    };
+    auto close = [](uint32_t depth)
+    {
+        std::string xml;
+        for (uint32_t i = 0; i < depth; ++i)
+            xml += "</E>";
+        return xml;
+    };
+    // D is 600 levels high; copied 600 levels down it would nest 1200 deep.
+    std::string deep = "<Xml_Valid_Root><D>" + open(600) + close(600) + "</D><R>" + open(600) + "<includeNode>D</includeNode>" +
+                       close(600) + "</R></Xml_Valid_Root>";
+    EXPECT_EQ(loadMain(deep), nullptr);
+    std::string variable = "<Root><XmlVariable name=\"V\">" + open(600) + close(600) + "</XmlVariable>" + open(600) +
+                           "<includeChildNodes variable=\"V\"/>" + close(600) + "</Root>";
+    EXPECT_EQ(loadMain(variable), nullptr);
+    // Copied near the top, the same element fits.
+    std::string shallow = "<Xml_Valid_Root><D>" + open(600) + close(600) + "</D><R><includeNode>D</includeNode></R></Xml_Valid_Root>";
+    EXPECT_NE(loadMain(shallow), nullptr);
+}
+
+TEST_F(XmlParserTest, InternalEntitiesThatExpandWithoutEndFailTheLoad)
+{
+    std::string xml = std::string(kDeclaration) + "<!DOCTYPE Root [<!ENTITY a0 \"<b c='d'/>\">";
+    for (int i = 1; i <= 30; ++i)
+        xml += "<!ENTITY a" + std::to_string(i) + " \"&a" + std::to_string(i - 1) + ";&a" + std::to_string(i - 1) + ";\">";
+    xml += "]><Root>&a30;</Root>";
+    EXPECT_EQ(loadMain(xml), nullptr);
+}
+} // namespace ctXmlParser_test
