@@ -38,6 +38,9 @@ function(brasmoor_module_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock brasmoor_warnings)
   if(BRASMOOR_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${BRASMOOR_UNITY_BATCH})
+    # A test class derived from a fixture of the file's anonymous namespace is only seen by its
+    # own unit; gcc warns about it when the file is included by a unity source.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
 
   if(BRASMOOR_TSAN)

@@ -188,6 +188,13 @@ namespace CommonCore
         const ccReflectedClassType* holder = this;
         while (holder->parent != nullptr && holder->parent->serializedFieldCount > uint32_t(serialIndex))
             holder = holder->parent;
+        // Serial indices number the serializable fields in field order after the parent's (registration and
+        // the archive readers make them so, each index once): when the fields before it are all serializable,
+        // the field sits at its number less the parent's count and is found at once.
+        const uint32_t first = holder->parent != nullptr ? holder->parent->serializedFieldCount : 0;
+        if (uint32_t(serialIndex) >= first && uint32_t(serialIndex) - first < holder->fields.size() &&
+            holder->fields[uint32_t(serialIndex) - first]->serializationIndex == serialIndex)
+            return holder->fields[uint32_t(serialIndex) - first];
         for (ccReflectedField* field : holder->fields)
         {
             if (field->serializationIndex == serialIndex)
@@ -230,13 +237,69 @@ namespace CommonCore
         m_entries.clearAndFree();
     }
 
+    namespace
+    {
+        // Fibonacci hashing of the id onto a table of 2^bits slots.
+        uint32_t indexSlot(uint32_t typeId, uint32_t slotCount) { return (typeId * 0x9E3779B1u) & (slotCount - 1); }
+    }
+
+    int32_t ccReflectedTypeRegistry::findEntry(uint32_t typeId) const
+    {
+        const uint32_t slotCount = m_index.size();
+        if (slotCount == 0)
+            return -1;
+        for (uint32_t slot = indexSlot(typeId, slotCount);; slot = (slot + 1) & (slotCount - 1))
+        {
+            const uint32_t held = m_index[slot];
+            if (held == 0)
+                return -1;
+            if (m_entries[held - 1].first == typeId)
+                return int32_t(held - 1);
+        }
+    }
+
+    bool ccReflectedTypeRegistry::reserveIndex()
+    {
+        const uint64_t needed = (uint64_t(m_entries.size()) + 1) * 2;
+        if (m_index.size() >= needed)
+            return true;
+        uint64_t slotCount = 16;
+        while (slotCount < needed)
+            slotCount *= 2;
+        if (slotCount > UINT32_MAX)
+            return false;
+        ccVector<uint32_t> grown;
+        if (!grown.resize(uint32_t(slotCount)))
+            return false;
+        for (uint32_t& slot : grown)
+            slot = 0;
+        // Ids are filed once, so every entry has a slot of its own.
+        for (uint32_t i = 0; i < m_entries.size(); ++i)
+        {
+            uint32_t slot = indexSlot(m_entries[i].first, uint32_t(slotCount));
+            while (grown[slot] != 0)
+                slot = (slot + 1) & uint32_t(slotCount - 1);
+            grown[slot] = i + 1;
+        }
+        m_index = std::move(grown);
+        return true;
+    }
+
     bool ccReflectedTypeRegistry::registerType(ccReflectedType* type)
     {
         if (type == nullptr || type->id == 0 || getType(type->id) != nullptr)
             return false;
+        // The index is made ready first: a type is filed in both or in neither.
+        if (!reserveIndex())
+            return false;
         int32_t index = int32_t(m_entries.size());
         if (m_entries.push_back(ccReflectedTypeEntry(type->id, type)) == nullptr)
             return false;
+        const uint32_t slotCount = m_index.size();
+        uint32_t slot = indexSlot(type->id, slotCount);
+        while (m_index[slot] != 0)
+            slot = (slot + 1) & (slotCount - 1);
+        m_index[slot] = uint32_t(index) + 1;
         type->registry = this;
         type->registryIndex = index;
         return true;
@@ -244,12 +307,8 @@ namespace CommonCore
 
     ccReflectedType* ccReflectedTypeRegistry::getType(uint32_t typeId) const
     {
-        for (const ccReflectedTypeEntry& entry : m_entries)
-        {
-            if (entry.first == typeId && entry.second != nullptr)
-                return entry.second;
-        }
-        return nullptr;
+        const int32_t index = findEntry(typeId);
+        return index >= 0 ? m_entries[uint32_t(index)].second : nullptr;
     }
 
     ccReflectedClassType* ccReflectedTypeRegistry::findType(uint32_t typeId) const

@@ -357,8 +357,10 @@ namespace CommonCore
         static const char* name_() { return "std::pair<unsigned int,struct CommonCore::ccReflectedType *>"; }
     };
 
-    // The (id, type) pairs in registration order; lookups are linear and the first pair with the id
-    // decides. The registry owns every type filed in it. Filled on one thread, then read without locks.
+    // The (id, type) pairs in registration order; the first pair with the id decides. An index by id beside
+    // the pairs keeps lookups and filing at constant cost, so that registries read from archives of any size
+    // are filled and searched in time proportional to their size. The registry owns every type filed in it.
+    // Filled on one thread, then read without locks.
     class CC_API ccReflectedTypeRegistry
     {
     public:
@@ -384,7 +386,15 @@ namespace CommonCore
         const ccVector<ccReflectedTypeEntry>& getEntries() const { return m_entries; }
 
     private:
+        // The entry of the id; -1 when absent.
+        int32_t findEntry(uint32_t typeId) const;
+        // Makes room in the index for one more entry; false when it cannot grow.
+        bool reserveIndex();
+
         ccVector<ccReflectedTypeEntry> m_entries;
+        // Open addressing by id: entry index + 1 per slot, 0 for a free slot; the slot count is a power of two
+        // and at least twice the entry count.
+        ccVector<uint32_t> m_index;
     };
 
     // Base of the reflection walks (writers, collectors, readers). Every operation returns true to go on;

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace ccReflection_test
+{
 using namespace CommonCore;
 
 namespace ReflectionTest
@@ -120,101 +123,102 @@ namespace ReflectionTest
     void conversion(uint32_t, Korrin::ClassPrototype*, Korrin::ClassPrototype*) {}
 }
 
-CC_DECLARE_REFLECTED_TYPE(ReflectionTest::Obj, ReflectionTest::kObjId, "Obj");
-CC_DECLARE_REFLECTED_TYPE(ReflectionTest::SimpleStruct, ReflectionTest::kSimpleId, "SimpleStruct");
-CC_DECLARE_REFLECTED_TYPE(ReflectionTest::DerivedStruct, ReflectionTest::kDerivedStructId, "DerivedStruct");
-CC_DECLARE_REFLECTED_TYPE(ReflectionTest::Base, ReflectionTest::kBaseId, "Base");
-CC_DECLARE_REFLECTED_TYPE(ReflectionTest::Derived, ReflectionTest::kDerivedId, "Derived");
-CC_DECLARE_REFLECTED_ENUM(ReflectionTest::Colour, ReflectionTest::kColourTokens, false);
-CC_DECLARE_REFLECTED_ENUM(ReflectionTest::Flags, ReflectionTest::kFlagTokens, true);
+} // namespace ccReflection_test
 
+CC_DECLARE_REFLECTED_TYPE(ccReflection_test::ReflectionTest::Obj, ccReflection_test::ReflectionTest::kObjId, "Obj");
+CC_DECLARE_REFLECTED_TYPE(ccReflection_test::ReflectionTest::SimpleStruct, ccReflection_test::ReflectionTest::kSimpleId, "SimpleStruct");
+CC_DECLARE_REFLECTED_TYPE(ccReflection_test::ReflectionTest::DerivedStruct, ccReflection_test::ReflectionTest::kDerivedStructId, "DerivedStruct");
+CC_DECLARE_REFLECTED_TYPE(ccReflection_test::ReflectionTest::Base, ccReflection_test::ReflectionTest::kBaseId, "Base");
+CC_DECLARE_REFLECTED_TYPE(ccReflection_test::ReflectionTest::Derived, ccReflection_test::ReflectionTest::kDerivedId, "Derived");
+CC_DECLARE_REFLECTED_ENUM(ccReflection_test::ReflectionTest::Colour, ccReflection_test::ReflectionTest::kColourTokens, false);
+CC_DECLARE_REFLECTED_ENUM(ccReflection_test::ReflectionTest::Flags, ccReflection_test::ReflectionTest::kFlagTokens, true);
+
+namespace ccReflection_test
+{
 using namespace ReflectionTest;
 
-namespace
+class Reflection : public ::testing::Test
 {
-    class Reflection : public ::testing::Test
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            ccTestHost::reset();
-            m_liveBefore = ccTestHost::liveBlocks();
-            m_registry = new ccReflectedTypeRegistry();
-            m_builder = new ccReflectedTypeBuilder(*m_registry);
-        }
+        ccTestHost::reset();
+        m_liveBefore = ccTestHost::liveBlocks();
+        m_registry = new ccReflectedTypeRegistry();
+        m_builder = new ccReflectedTypeBuilder(*m_registry);
+    }
 
-        void TearDown() override
-        {
-            delete m_builder;
-            delete m_registry;
-            EXPECT_EQ(ccTestHost::liveBlocks(), m_liveBefore) << "every record is freed with its registry";
-        }
-
-        // The value types the tests use, with the common ids.
-        void registerValueTypes()
-        {
-            m_builder->registerFundamentalType(ccReflectedTypeIds::kInt, "int", &s_nullCodec);
-            m_builder->registerFundamentalType(ccReflectedTypeIds::kFloat, "float", &s_nullCodec);
-            m_builder->registerFundamentalType(ccReflectedTypeIds::kString, "ccString", &s_nullCodec);
-            m_builder->registerContainerType(ccReflectedTypeIds::kVector, "ccVector");
-            m_builder->registerContainerType(ccReflectedTypeIds::kStdPair, "stdPair");
-            m_builder->registerContainerType(ccReflectedTypeIds::kStaticArray, "ccStaticArray");
-            m_builder->finish();
-        }
-
-        // SimpleStruct {i, f}, DerivedStruct {iderived}, Base {parentMember}, Derived {derivedMember}.
-        void registerClasses()
-        {
-            m_builder->beginClassType(0, kSimpleId, "SimpleStruct", nullptr, nullptr)
-                .addField<int>("i", offsetof(SimpleStruct, i))
-                .addField<float>("f", offsetof(SimpleStruct, f));
-            m_builder->beginClassType(kSimpleId, kDerivedStructId, "DerivedStruct", nullptr, nullptr)
-                .addField<int>("iderived", offsetof(DerivedStruct, iderived));
-            m_builder->beginClassType(0, kBaseId, "Base", nullptr, &s_baseInfo).addField<int>("parentMember", 8);
-            m_builder->beginClassType(kBaseId, kDerivedId, "Derived", nullptr, &s_derivedInfo).addField<int>("derivedMember", 12);
-            m_builder->finish();
-        }
-
-        ccReflectedClassType* cls(uint32_t id) { return m_registry->findType(id); }
-
-        ccReflectedTypeRegistry* m_registry = nullptr;
-        ccReflectedTypeBuilder* m_builder = nullptr;
-        int64_t m_liveBefore = 0;
-    };
-
-    // Records every walk event as text.
-    class RecordingVisitor : public ccReflectionVisitor
+    void TearDown() override
     {
-    public:
-        explicit RecordingVisitor(bool serializedOnly) : ccReflectionVisitor(serializedOnly) {}
+        delete m_builder;
+        delete m_registry;
+        EXPECT_EQ(ccTestHost::liveBlocks(), m_liveBefore) << "every record is freed with its registry";
+    }
 
-        bool visitFundamental(void*, const ccQualifiedReflectedType& type) override { return note("value " + name(type)); }
-        bool endFundamental(void*, const ccQualifiedReflectedType&) override { return true; }
-        bool beginClass(void*, const ccQualifiedReflectedType& type) override { return note("class " + name(type)); }
-        bool endClass(void*, const ccQualifiedReflectedType& type) override { return note("/class " + name(type)); }
-        bool beginContainer(void*, const ccQualifiedReflectedType& type) override { return note("container " + name(type)); }
-        bool endContainer(void*, const ccQualifiedReflectedType& type) override { return note("/container " + name(type)); }
-        bool beginField(void*, const ccReflectedField& field, void*, const ccReflectedClassType&) override
-        {
-            return note(std::string("field ") + field.name.c_str());
-        }
-        bool visitPointer(void* object, const ccQualifiedReflectedType&, const ccReflectedClassType* dynamicClass) override
-        {
-            return note(object == nullptr ? "pointer null" : std::string("pointer ") + dynamicClass->name.c_str());
-        }
+    // The value types the tests use, with the common ids.
+    void registerValueTypes()
+    {
+        m_builder->registerFundamentalType(ccReflectedTypeIds::kInt, "int", &s_nullCodec);
+        m_builder->registerFundamentalType(ccReflectedTypeIds::kFloat, "float", &s_nullCodec);
+        m_builder->registerFundamentalType(ccReflectedTypeIds::kString, "ccString", &s_nullCodec);
+        m_builder->registerContainerType(ccReflectedTypeIds::kVector, "ccVector");
+        m_builder->registerContainerType(ccReflectedTypeIds::kStdPair, "stdPair");
+        m_builder->registerContainerType(ccReflectedTypeIds::kStaticArray, "ccStaticArray");
+        m_builder->finish();
+    }
 
-        std::vector<std::string> log;
-        std::string stopAt;
+    // SimpleStruct {i, f}, DerivedStruct {iderived}, Base {parentMember}, Derived {derivedMember}.
+    void registerClasses()
+    {
+        m_builder->beginClassType(0, kSimpleId, "SimpleStruct", nullptr, nullptr)
+            .addField<int>("i", offsetof(SimpleStruct, i))
+            .addField<float>("f", offsetof(SimpleStruct, f));
+        m_builder->beginClassType(kSimpleId, kDerivedStructId, "DerivedStruct", nullptr, nullptr)
+            .addField<int>("iderived", offsetof(DerivedStruct, iderived));
+        m_builder->beginClassType(0, kBaseId, "Base", nullptr, &s_baseInfo).addField<int>("parentMember", 8);
+        m_builder->beginClassType(kBaseId, kDerivedId, "Derived", nullptr, &s_derivedInfo).addField<int>("derivedMember", 12);
+        m_builder->finish();
+    }
 
-    private:
-        static std::string name(const ccQualifiedReflectedType& type) { return type.type != nullptr ? type.type->name.c_str() : "?"; }
-        bool note(const std::string& event)
-        {
-            log.push_back(event);
-            return event != stopAt;
-        }
-    };
-}
+    ccReflectedClassType* cls(uint32_t id) { return m_registry->findType(id); }
+
+    ccReflectedTypeRegistry* m_registry = nullptr;
+    ccReflectedTypeBuilder* m_builder = nullptr;
+    int64_t m_liveBefore = 0;
+};
+
+// Records every walk event as text.
+class RecordingVisitor : public ccReflectionVisitor
+{
+public:
+    explicit RecordingVisitor(bool serializedOnly) : ccReflectionVisitor(serializedOnly) {}
+
+    bool visitFundamental(void*, const ccQualifiedReflectedType& type) override { return note("value " + name(type)); }
+    bool endFundamental(void*, const ccQualifiedReflectedType&) override { return true; }
+    bool beginClass(void*, const ccQualifiedReflectedType& type) override { return note("class " + name(type)); }
+    bool endClass(void*, const ccQualifiedReflectedType& type) override { return note("/class " + name(type)); }
+    bool beginContainer(void*, const ccQualifiedReflectedType& type) override { return note("container " + name(type)); }
+    bool endContainer(void*, const ccQualifiedReflectedType& type) override { return note("/container " + name(type)); }
+    bool beginField(void*, const ccReflectedField& field, void*, const ccReflectedClassType&) override
+    {
+        return note(std::string("field ") + field.name.c_str());
+    }
+    bool visitPointer(void* object, const ccQualifiedReflectedType&, const ccReflectedClassType* dynamicClass) override
+    {
+        return note(object == nullptr ? "pointer null" : std::string("pointer ") + dynamicClass->name.c_str());
+    }
+
+    std::vector<std::string> log;
+    std::string stopAt;
+
+private:
+    static std::string name(const ccQualifiedReflectedType& type) { return type.type != nullptr ? type.type->name.c_str() : "?"; }
+    bool note(const std::string& event)
+    {
+        log.push_back(event);
+        return event != stopAt;
+    }
+};
 
 // ---- Type ids and descriptions ----
 
@@ -404,6 +408,33 @@ TEST_F(Reflection, RecordsAndEntriesUseTheReflectionSourceAndTag)
     }
     EXPECT_TRUE(sawEntryVector);
     EXPECT_STREQ(kReflectionSourceFile, "Common/CommonCore/ccReflection");
+}
+
+TEST_F(Reflection, RegistryFindsEachOfManyTypesByItsIdAtConstantCost)
+{
+    // Registries read from archives hold as many types as the archive lists: filing and finding go through an
+    // index by id, so 20,000 types file and are found at once where searching the entries took seconds.
+    const uint32_t count = 20000;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        auto* type = ccReflection::s_new<ccReflectedContainerType>(0x9E3779B1u * (i + 1), "c");
+        ASSERT_TRUE(m_registry->registerType(type)) << i;
+    }
+    ASSERT_EQ(m_registry->getTypeCount(), count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const ccReflectedType* type = m_registry->getType(0x9E3779B1u * (i + 1));
+        ASSERT_NE(type, nullptr) << i;
+        EXPECT_EQ(type->registryIndex, int32_t(i));
+        EXPECT_EQ(m_registry->getEntries()[i].second, type);
+    }
+    // Held ids are still refused and absent ones still not found.
+    auto* again = ccReflection::s_new<ccReflectedContainerType>(0x9E3779B1u * 5, "again");
+    EXPECT_FALSE(m_registry->registerType(again));
+    ccReflection::s_delete(again);
+    EXPECT_EQ(m_registry->getTypeCount(), count);
+    EXPECT_EQ(m_registry->getType(0x9E3779B1u * (count + 1)), nullptr);
+    EXPECT_EQ(m_registry->getType(0), nullptr);
 }
 
 // ---- Builder refusals ----
@@ -908,3 +939,4 @@ TEST_F(Reflection, RegistrationSurvivesRefusedAllocations)
     m_builder->finish();
     EXPECT_EQ(cls(kSimpleId), nullptr);
 }
+} // namespace ccReflection_test

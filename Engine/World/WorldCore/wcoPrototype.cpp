@@ -181,28 +181,87 @@ namespace Korrin
             return capacity <= UINT32_MAX && list.reserve(uint32_t(capacity));
         }
 
-        struct SHandBackWalk
+        // The walks over the objects held within a value: the first counts them, the second takes them out.
+        // Both follow classes and containers held by value and stop at pointers.
+        struct SHeldWalk
         {
             PrototypeInstantiationContext* context;
+            uint64_t count;
+            uint32_t depth;
         };
 
-        // The pointer slots of a container that is about to be emptied: their objects would be lost.
-        bool countPointerSlot(void* context, const void* slot, const ccQualifiedReflectedType& slotType)
+        bool walkHeld(SHeldWalk& walk, void* value, const ccQualifiedReflectedType& type, bool take);
+
+        bool countHeldSlot(void* context, const void* slot, const ccQualifiedReflectedType& slotType)
         {
-            if (slotType.isPointer != 0 && isKind(slotType, ccEReflectedTypeKind_Class) && *static_cast<void* const*>(slot) != nullptr)
-                ++*static_cast<uint32_t*>(context);
+            return walkHeld(*static_cast<SHeldWalk*>(context), const_cast<void*>(slot), slotType, false);
+        }
+
+        bool takeHeldSlot(void* context, void* slot, const ccQualifiedReflectedType& slotType)
+        {
+            return walkHeld(*static_cast<SHeldWalk*>(context), slot, slotType, true);
+        }
+
+        bool walkHeldFields(SHeldWalk& walk, void* object, const ccReflectedClassType& classType, bool take)
+        {
+            if (classType.parent != nullptr && !walkHeldFields(walk, object, *classType.parent, take))
+                return false;
+            for (const ccReflectedField* field : classType.fields)
+            {
+                if (field->isSerialized != 0 && !walkHeld(walk, field->getFieldAddress(object), field->type, take))
+                    return false;
+            }
             return true;
         }
 
-        bool handBackPointerSlot(void* context, void* slot, const ccQualifiedReflectedType& slotType)
+        bool walkHeld(SHeldWalk& walk, void* value, const ccQualifiedReflectedType& type, bool take)
         {
-            if (slotType.isPointer != 0 && isKind(slotType, ccEReflectedTypeKind_Class))
+            if (type.type == nullptr)
+                return true;
+            if (walk.depth > ReflectionArchiveFormat::kMaxNestingDepth)
+                return false;
+            if (type.isPointer != 0)
             {
-                void*& object = *static_cast<void**>(slot);
-                handBack(*static_cast<SHandBackWalk*>(context)->context, object, slotType);
+                if (!isKind(type, ccEReflectedTypeKind_Class))
+                    return true;
+                void*& object = *static_cast<void**>(value);
+                if (object == nullptr)
+                    return true;
+                if (!take)
+                {
+                    ++walk.count;
+                    return true;
+                }
+                handBack(*walk.context, object, type);
                 object = nullptr;
+                return true;
             }
-            return true;
+            ++walk.depth;
+            bool walked = true;
+            switch (type.type->getKind())
+            {
+            case ccEReflectedTypeKind_Class:
+                walked = walkHeldFields(walk, value, *static_cast<const ccReflectedClassType*>(type.type), take);
+                break;
+            case ccEReflectedTypeKind_Container:
+                if (type.containerAccessor != nullptr)
+                {
+                    if (take)
+                    {
+                        walked = type.containerAccessor->forEachElement(value, type, &takeHeldSlot, &walk);
+                    }
+                    else
+                    {
+                        const void* readOnly = value;
+                        walked = type.containerAccessor->forEachElement(readOnly, type, &countHeldSlot, &walk);
+                    }
+                }
+                break;
+            case ccEReflectedTypeKind_Fundamental:
+                break;
+            }
+            --walk.depth;
+            return walked;
         }
 
         bool applyNode(PrototypeInstantiationContext& context, const PrototypeNode& node, void* destination,
@@ -266,20 +325,9 @@ namespace Korrin
                 return true;
             }
 
-            // Emptying the container drops its elements: objects held by its pointer slots go back to the
-            // caller first.
-            uint32_t pointerCount = 0;
-            const void* readOnly = container;
-            accessor->forEachElement(readOnly, type, &countPointerSlot, &pointerCount);
-            if (pointerCount != 0)
-            {
-                if (!reserveHandBack(context, pointerCount))
-                    return false;
-                SHandBackWalk walk{&context};
-                accessor->forEachElement(container, type, &handBackPointerSlot, &walk);
-            }
-
-            if (!accessor->prepare(container, uint32_t(slotCount)))
+            // Emptying the container drops its elements: the objects held anywhere within them go back to
+            // the caller first.
+            if (!context.takeHeldObjects(container, type) || !accessor->prepare(container, uint32_t(slotCount)))
                 return false;
             uint32_t next = 0;
             for (uint32_t i = 0; i < slotCount; ++i)
@@ -334,6 +382,33 @@ namespace Korrin
             }
             return false;
         }
+    }
+
+    // ---- PrototypeInstantiationContext ----
+
+    bool PrototypeInstantiationContext::takeObject(void*& pointer, const ccQualifiedReflectedType& pointerType)
+    {
+        if (pointer == nullptr || pointerType.isPointer == 0 || !isKind(pointerType, ccEReflectedTypeKind_Class))
+            return true;
+        if (!reserveHandBack(*this, 1))
+            return false;
+        handBack(*this, pointer, pointerType);
+        pointer = nullptr;
+        return true;
+    }
+
+    bool PrototypeInstantiationContext::takeHeldObjects(void* value, const ccQualifiedReflectedType& type)
+    {
+        // Counted first, so that room for all of them is made before the first is taken out.
+        SHeldWalk walk{this, 0, 0};
+        if (!walkHeld(walk, value, type, false))
+            return false;
+        if (walk.count == 0)
+            return true;
+        if (walk.count > UINT32_MAX || !reserveHandBack(*this, uint32_t(walk.count)))
+            return false;
+        walk.depth = 0;
+        return walkHeld(walk, value, type, true);
     }
 
     // ---- PrototypeNode ----
@@ -621,6 +696,11 @@ namespace Korrin
         if (effective == nullptr || field.isSerialized == 0 || field.ownerClass == nullptr || !field.ownerClass->isBaseOf(effective) ||
             hasChildForField(field))
             return nullptr;
+        return appendChildForField(field);
+    }
+
+    PrototypeNode* ClassPrototype::appendChildForField(const ccReflectedField& field)
+    {
         PrototypeNode* node = s_create(*m_prototype, field.type, &field);
         if (node == nullptr)
             return nullptr;

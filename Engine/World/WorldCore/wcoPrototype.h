@@ -23,8 +23,8 @@ namespace Korrin
     class PrototypeValueNode;
 
     // What instantiation hands to class factories, and what it hands back: the objects that applying a
-    // prototype took out of pointer fields (and out of the pointer slots of containers it refilled). The
-    // caller owns those objects and destroys them.
+    // prototype took out of pointers, those of the fields it set and those held anywhere in the elements of
+    // containers it refilled. The caller owns those objects and destroys them.
     struct KORRIN_API PrototypeInstantiationContext
     {
         struct ReplacedObject
@@ -33,6 +33,17 @@ namespace Korrin
             // The object's dynamic class; null when it could not be resolved.
             const CommonCore::ccReflectedClassType* objectClass;
         };
+
+        // Takes the object out of a pointer of that type (a pointer to a class) and lists it with its
+        // dynamic class; nothing for a null pointer or a pointer to another kind. False (nothing changed)
+        // when the list cannot grow.
+        bool takeObject(void*& pointer, const CommonCore::ccQualifiedReflectedType& pointerType);
+        // Takes out and lists every object held within a value: its own pointer, the pointers among the
+        // serializable fields of a class (ancestors' included) and among the slots of a container,
+        // recursively through classes and containers held by value, but not into the objects taken, which
+        // their new owner disposes of. False (nothing changed) when the list cannot grow or the value nests
+        // deeper than the readers go.
+        bool takeHeldObjects(void* value, const CommonCore::ccQualifiedReflectedType& type);
 
         CommonCore::ccFactoryContext factoryContext{nullptr, nullptr};
         CommonCore::ccVector<ReplacedObject> replacedObjects;
@@ -196,8 +207,14 @@ namespace Korrin
 
     private:
         friend class PrototypeNode;
+        friend class PrototypeBuilder;
+        friend class PrototypeReader;
         ClassPrototype(Prototype& prototype, const CommonCore::ccQualifiedReflectedType& type, const CommonCore::ccReflectedField* field);
 
+        // A child for a field that the caller knows to be a serializable field of the effective class or a
+        // base, without a child yet: the readers add every child of a node this way, at constant cost, and
+        // check for repeated fields in one pass of their own.
+        PrototypeNode* appendChildForField(const CommonCore::ccReflectedField& field);
         int32_t findChildIndex(const char* fieldName) const;
         bool hasChildForField(const CommonCore::ccReflectedField& field) const;
         const CommonCore::ccReflectedField* findAddableField(const char* fieldName, uint32_t kind) const;

@@ -20,9 +20,9 @@ namespace Korrin
 
     namespace
     {
-        // How many type records one estimate of a value's smallest size may visit: types from an archive's
-        // table may nest in ways no real class does, and the estimate only needs a lower bound.
-        constexpr uint32_t kMinimumSizeVisits = 4096;
+        constexpr const char* kSourceFile = "Engine/World/WorldCore/wcoReflectionArchive";
+        // Marks a class whose smallest size is being worked out (it holds itself by value when met again).
+        constexpr uint64_t kInProgress = UINT64_MAX;
 
         bool isKind(const ccQualifiedReflectedType& type, ccEReflectedTypeKind kind)
         {
@@ -34,43 +34,6 @@ namespace Korrin
         uint64_t saturatingMultiply(uint64_t a, uint64_t b) { return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b; }
 
         bool rewind(PMemoryStream& stream, uint64_t position) { return stream.seek(int64_t(position), nullptr, 0); }
-
-        uint64_t minimumSize(const ccQualifiedReflectedType& type, uint32_t depth, uint32_t& visits);
-
-        uint64_t minimumClassSize(const ccReflectedClassType& classType, uint32_t depth, uint32_t& visits)
-        {
-            uint64_t total = 0;
-            for (const ccReflectedClassType* level = &classType; level != nullptr && depth <= ReflectionArchiveFormat::kMaxNestingDepth;
-                 level = level->parent, ++depth)
-            {
-                for (const ccReflectedField* field : level->fields)
-                {
-                    if (field->isSerialized != 0)
-                        total = saturatingAdd(total, minimumSize(field->type, depth + 1, visits));
-                }
-            }
-            return total;
-        }
-
-        uint64_t minimumSize(const ccQualifiedReflectedType& type, uint32_t depth, uint32_t& visits)
-        {
-            if (type.type == nullptr || depth > ReflectionArchiveFormat::kMaxNestingDepth || visits == 0)
-                return 0;
-            --visits;
-            ccEReflectedTypeKind kind = type.type->getKind();
-            if (type.isPointer != 0)
-                return kind == ccEReflectedTypeKind_Class ? ReflectionArchiveFormat::kPointerIdSize : 0;
-            switch (kind)
-            {
-            case ccEReflectedTypeKind_Fundamental:
-                return 1;
-            case ccEReflectedTypeKind_Container:
-                return ReflectionArchiveFormat::kSlotCountSize;
-            case ccEReflectedTypeKind_Class:
-                return minimumClassSize(*static_cast<const ccReflectedClassType*>(type.type), depth + 1, visits);
-            }
-            return 0;
-        }
 
         template <typename T>
         bool listOnce(CommonCore::ccVector<const T*>& list, const T* item, bool& added)
@@ -180,30 +143,160 @@ namespace Korrin
         return true;
     }
 
-    uint64_t ReflectionArchiveFormat::minimumValueSize(const ccQualifiedReflectedType& type)
+    // ---- ReflectionReadLimits ----
+
+    void ReflectionReadLimits::start(const PMemoryStream& input)
     {
-        uint32_t visits = kMinimumSizeVisits;
-        return minimumSize(type, 0, visits);
+        const uint64_t bytes = input.size() > input.tell() ? input.size() - input.tell() : 0;
+        start(input, saturatingAdd(ReflectionArchiveFormat::kElementBudgetBase, saturatingMultiply(bytes, ReflectionArchiveFormat::kElementsPerByte)),
+              saturatingAdd(ReflectionArchiveFormat::kWorkBudgetBase, saturatingMultiply(bytes, ReflectionArchiveFormat::kWorkPerByte)));
     }
 
-    uint64_t ReflectionArchiveFormat::minimumClassValueSize(const ccReflectedClassType& classType)
+    void ReflectionReadLimits::start(const PMemoryStream& input, uint64_t elements, uint64_t work)
     {
-        uint32_t visits = kMinimumSizeVisits;
-        return minimumClassSize(classType, 0, visits);
+        m_input = &input;
+        m_elements = elements;
+        m_work = work;
+        m_failure = nullptr;
     }
 
-    uint64_t ReflectionArchiveFormat::minimumSlotsSize(const ccQualifiedReflectedType& containerType, uint64_t count)
+    bool ReflectionReadLimits::takeElements(uint64_t count)
+    {
+        if (count > m_elements)
+            return fail(kTooManyElements);
+        m_elements -= count;
+        return true;
+    }
+
+    bool ReflectionReadLimits::takeWork(uint64_t steps)
+    {
+        if (steps > m_work)
+            return fail(kTooMuchWork);
+        m_work -= steps;
+        return true;
+    }
+
+    bool ReflectionReadLimits::checkDepth(uint32_t depth)
+    {
+        return depth <= ReflectionArchiveFormat::kMaxNestingDepth || fail(kTooDeep);
+    }
+
+    bool ReflectionReadLimits::fail(const char* reason)
+    {
+        if (m_failure != nullptr)
+            return false;
+        m_failure = reason;
+        // Nothing else can be spent once a bound is broken.
+        m_elements = 0;
+        m_work = 0;
+        const char* file = m_input != nullptr ? m_input->getName() : nullptr;
+        const char* message = file != nullptr && file[0] != 0
+                                  ? CommonCore::formatErrorMessage("Reading the reflection archive \"%s\" stopped: %s", file, reason)
+                                  : CommonCore::formatErrorMessage("Reading a reflection archive stopped: %s", reason);
+        // A flag of this call's own: readers on other threads share nothing here.
+        bool enabled = true;
+        CommonCore::errorMsg(CommonCore::ccEErrorType_Warning, CommonCore::ccEErrorCategory_Engine, kSourceFile, __LINE__,
+                             "Korrin::ReflectionReadLimits::fail", nullptr, message, enabled, nullptr);
+        return false;
+    }
+
+    bool ReflectionReadLimits::readCount(PMemoryStream& input, uint64_t minRecordSize, uint32_t& count)
+    {
+        uint32_t value = 0;
+        if (!ReflectionArchiveFormat::readU32(input, value))
+            return false;
+        if (saturatingMultiply(value, minRecordSize) > ReflectionArchiveFormat::remaining(input))
+            return fail(kCountBeyondBytes);
+        count = value;
+        return true;
+    }
+
+    bool ReflectionReadLimits::readName(PMemoryStream& input, const char*& text, uint32_t& length)
+    {
+        if (ReflectionArchiveFormat::readName(input, text, length))
+            return true;
+        // Refused with the length still there to look at: a short read or a length beyond the bytes.
+        const uint64_t start = input.tell();
+        uint32_t count = 0;
+        if (ReflectionArchiveFormat::readU32(input, count))
+        {
+            rewind(input, start);
+            return fail(kCountBeyondBytes);
+        }
+        return false;
+    }
+
+    // ---- ReflectionValueSizes ----
+
+    ReflectionValueSizes::ReflectionValueSizes(const CommonCore::ccReflectedTypeRegistry& registry) : m_registry(registry) {}
+
+    uint64_t ReflectionValueSizes::valueSize(const ccQualifiedReflectedType& type) { return valueSize(type, 0); }
+
+    uint64_t ReflectionValueSizes::classSize(const ccReflectedClassType& classType) { return classSize(classType, 0); }
+
+    uint64_t ReflectionValueSizes::valueSize(const ccQualifiedReflectedType& type, uint32_t depth)
+    {
+        if (type.type == nullptr)
+            return 0;
+        const ccEReflectedTypeKind kind = type.type->getKind();
+        if (type.isPointer != 0)
+            return kind == ccEReflectedTypeKind_Class ? ReflectionArchiveFormat::kPointerIdSize : 0;
+        switch (kind)
+        {
+        case ccEReflectedTypeKind_Fundamental:
+            return 1;
+        case ccEReflectedTypeKind_Container:
+            return ReflectionArchiveFormat::kSlotCountSize;
+        case ccEReflectedTypeKind_Class:
+            return classSize(*static_cast<const ccReflectedClassType*>(type.type), depth + 1);
+        }
+        return 0;
+    }
+
+    uint64_t ReflectionValueSizes::classSize(const ccReflectedClassType& classType, uint32_t depth)
+    {
+        if (depth > ReflectionArchiveFormat::kMaxNestingDepth || classType.registry != &m_registry || classType.registryIndex < 0 ||
+            uint32_t(classType.registryIndex) >= m_registry.getTypeCount())
+            return 0;
+        if (m_classSizes.size() != m_registry.getTypeCount())
+        {
+            if (!m_classSizes.resize(m_registry.getTypeCount()))
+            {
+                m_classSizes.clearAndFree();
+                return 0;
+            }
+            for (uint64_t& size : m_classSizes)
+                size = 0;
+        }
+        uint64_t& known = m_classSizes[uint32_t(classType.registryIndex)];
+        if (known == kInProgress)
+            return 0;
+        if (known != 0)
+            return known - 1;
+        known = kInProgress;
+        uint64_t total = classType.parent != nullptr ? classSize(*classType.parent, depth + 1) : 0;
+        for (const ccReflectedField* field : classType.fields)
+        {
+            if (field->isSerialized != 0)
+                total = saturatingAdd(total, valueSize(field->type, depth));
+        }
+        // The vector was sized before the walk and is not resized during it, so the slot is still there.
+        total = total < kInProgress - 1 ? total : kInProgress - 2;
+        m_classSizes[uint32_t(classType.registryIndex)] = total + 1;
+        return total;
+    }
+
+    uint64_t ReflectionValueSizes::slotsSize(const ccQualifiedReflectedType& containerType, uint64_t count)
     {
         const ccQualifiedReflectedType::TemplateArguments& arguments = containerType.templateArguments();
         if (arguments.empty() || count == 0)
             return 0;
-        uint32_t visits = kMinimumSizeVisits;
         uint64_t group = 0;
         uint64_t partial = 0;
-        uint64_t rest = count % arguments.size();
+        const uint64_t rest = count % arguments.size();
         for (uint32_t i = 0; i < arguments.size(); ++i)
         {
-            uint64_t size = minimumSize(arguments[i], 0, visits);
+            const uint64_t size = valueSize(arguments[i], 0);
             group = saturatingAdd(group, size);
             if (i < rest)
                 partial = saturatingAdd(partial, size);
@@ -458,25 +551,26 @@ namespace Korrin
 
     // ---- PrototypeBuilder ----
 
-    PrototypeBuilder::PrototypeBuilder(Prototype& prototype, PMemoryStream& input) : m_prototype(prototype), m_input(input) {}
-
-    bool PrototypeBuilder::takeNodes(uint64_t count)
+    PrototypeBuilder::PrototypeBuilder(Prototype& prototype, PMemoryStream& input)
+        : m_prototype(prototype), m_input(input), m_ownSizes(prototype.getRegistry()), m_limits(&m_ownLimits), m_sizes(&m_ownSizes),
+          m_ownRead(true)
     {
-        if (count > m_nodeBudget)
-            return false;
-        m_nodeBudget -= count;
-        return true;
+    }
+
+    PrototypeBuilder::PrototypeBuilder(Prototype& prototype, PMemoryStream& input, ReflectionReadLimits& limits, ReflectionValueSizes& sizes)
+        : m_prototype(prototype), m_input(input), m_ownSizes(prototype.getRegistry()), m_limits(&limits), m_sizes(&sizes), m_ownRead(false)
+    {
     }
 
     bool PrototypeBuilder::build()
     {
-        m_nodeBudget = saturatingAdd(ReflectionArchiveFormat::kMaxNodesBase, saturatingMultiply(ReflectionArchiveFormat::remaining(m_input),
-                                                                                                ReflectionArchiveFormat::kMaxNodesPerByte));
+        if (m_ownRead)
+            m_limits->start(m_input);
         ClassPrototype* root = m_prototype.getRoot();
         if (root == nullptr)
         {
             root = m_prototype.createRoot(nullptr);
-            return root != nullptr && takeNodes(1) && readNode(*root, m_prototype.getRootType(), 0);
+            return root != nullptr && m_limits->takeElements(1) && readNode(*root, m_prototype.getRootType(), 0);
         }
         const ccReflectedClassType* dynamicClass = root->getDynamicClass();
         if (dynamicClass == nullptr)
@@ -487,7 +581,7 @@ namespace Korrin
     bool PrototypeBuilder::readNode(PrototypeNode& node, const ccQualifiedReflectedType& type, uint32_t depth)
     {
         using Format = ReflectionArchiveFormat;
-        if (type.type == nullptr || depth > Format::kMaxNestingDepth)
+        if (type.type == nullptr || !m_limits->checkDepth(depth) || !m_limits->takeWork(1))
             return false;
         ccEReflectedTypeKind kind = type.type->getKind();
         if (type.isPointer != 0)
@@ -515,8 +609,13 @@ namespace Korrin
         }
         case ccEReflectedTypeKind_Class:
         {
+            // The node's effective class is the class read (or derives from it), whose hierarchy readClass
+            // walks meeting each field once: the children are appended without looking for a child of the
+            // same field, which would cost as much as the children already there.
             ClassPrototype* classNode = node.asClass();
-            return classNode != nullptr && readClass(*classNode, *static_cast<const ccReflectedClassType*>(type.type), depth);
+            const ccReflectedClassType* classType = static_cast<const ccReflectedClassType*>(type.type);
+            return classNode != nullptr && classNode->getEffectiveClass() != nullptr && classType->isBaseOf(classNode->getEffectiveClass()) &&
+                   readClass(*classNode, *classType, classNode->getChildCount() == 0, depth);
         }
         case ccEReflectedTypeKind_Container:
         {
@@ -524,9 +623,13 @@ namespace Korrin
             uint32_t count = 0;
             if (container == nullptr || !Format::readU32(m_input, count))
                 return false;
-            // Every slot takes its smallest stored size at least: a count that cannot fit is refused before
-            // any node is made for it.
-            if (Format::minimumSlotsSize(type, count) > Format::remaining(m_input) || !takeNodes(count))
+            // Every slot takes its smallest stored size at least, and one element of the budget even when that
+            // is nothing: a count that cannot fit is refused before any node is made for it.
+            if (!m_limits->takeWork(type.templateArguments().size()))
+                return false;
+            if (m_sizes->slotsSize(type, count) > Format::remaining(m_input))
+                return m_limits->fail(ReflectionReadLimits::kCountBeyondBytes);
+            if (!m_limits->takeElements(count))
                 return false;
             for (uint32_t slot = 0; slot < count; ++slot)
             {
@@ -540,21 +643,22 @@ namespace Korrin
         return false;
     }
 
-    bool PrototypeBuilder::readClass(ClassPrototype& node, const ccReflectedClassType& classType, uint32_t depth)
+    bool PrototypeBuilder::readClass(ClassPrototype& node, const ccReflectedClassType& classType, bool fresh, uint32_t depth)
     {
-        if (depth > ReflectionArchiveFormat::kMaxNestingDepth)
+        // Every class level is a step, even one without fields.
+        if (!m_limits->checkDepth(depth) || !m_limits->takeWork(1))
             return false;
-        if (classType.parent != nullptr && !readClass(node, *classType.parent, depth + 1))
+        if (classType.parent != nullptr && !readClass(node, *classType.parent, fresh, depth + 1))
             return false;
-        if (!node.reserveChildren(node.getChildCount() + classType.fields.size()))
+        // The children are paid for before room is made for them.
+        if (!m_limits->takeElements(classType.fields.size()) || !node.reserveChildren(node.getChildCount() + classType.fields.size()))
             return false;
         for (const ccReflectedField* field : classType.fields)
         {
             if (field->isSerialized == 0)
                 continue;
-            if (!takeNodes(1))
-                return false;
-            PrototypeNode* child = node.addChildForField(*field);
+            // A node that had children before the read (a root given to build) may hold one for the field.
+            PrototypeNode* child = fresh ? node.appendChildForField(*field) : node.addChildForField(*field);
             if (child == nullptr || !readNode(*child, field->type, depth + 1))
                 return false;
         }

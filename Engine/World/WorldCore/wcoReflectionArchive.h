@@ -79,9 +79,12 @@ namespace Korrin
         // Readers refuse data nested deeper than this (classes, containers and pointed objects), so that
         // hostile input cannot exhaust the stack.
         static constexpr uint32_t kMaxNestingDepth = 256;
-        // A reader makes at most this many nodes, plus kMaxNodesPerByte per byte of its input.
-        static constexpr uint64_t kMaxNodesBase = 4096;
-        static constexpr uint64_t kMaxNodesPerByte = 64;
+        // What one read may spend (see ReflectionReadLimits): elements made before or without bytes read for
+        // them, and steps of work, each a constant plus so many per byte of the input.
+        static constexpr uint64_t kElementBudgetBase = 4096;
+        static constexpr uint64_t kElementsPerByte = 2;
+        static constexpr uint64_t kWorkBudgetBase = 65536;
+        static constexpr uint64_t kWorkPerByte = 16;
 
         // Bytes between the stream's position and its end.
         static uint64_t remaining(DAZE::PMemoryStream& stream);
@@ -101,14 +104,83 @@ namespace Korrin
         // A u32 count of records that take at least minRecordSize bytes each: false when count records
         // cannot fit in the bytes that remain after it.
         static bool readCount(DAZE::PMemoryStream& stream, uint64_t minRecordSize, uint32_t& count);
+    };
 
-        // The fewest bytes a value of the type takes in a value stream: 4 for a pointer to a class (its
-        // id) and for a container (its slot count), 1 for a fundamental value, the sum of the serializable
-        // fields for a class, 0 for anything else.
-        static uint64_t minimumValueSize(const CommonCore::ccQualifiedReflectedType& type);
-        static uint64_t minimumClassValueSize(const CommonCore::ccReflectedClassType& classType);
-        // The fewest bytes that count slots of a container of this qualified type take.
-        static uint64_t minimumSlotsSize(const CommonCore::ccQualifiedReflectedType& containerType, uint64_t count);
+    // What one read of outside input may spend, in proportion to the bytes it reads, and the report of a read
+    // that goes beyond. Elements are what a reader makes before, or without, reading bytes for them: prototype
+    // nodes, container slots, reserved children and template arguments. Work is the values a reader visits,
+    // read or skipped, and the class levels it walks. A value that takes no bytes still costs a unit of both.
+    // Breaking a bound fails the read: the first reason is kept and reported once through the error hook,
+    // naming the stream's file when it has one.
+    class KORRIN_API ReflectionReadLimits
+    {
+    public:
+        // The reasons, as reported.
+        static constexpr const char* kTooDeep = "data nested deeper than the readers follow";
+        static constexpr const char* kCountBeyondBytes = "a count larger than the bytes that remain can hold";
+        static constexpr const char* kTooManyElements = "more elements than the size of the input allows";
+        static constexpr const char* kTooMuchWork = "more work than the size of the input allows";
+        static constexpr const char* kValuesBeyondData = "value nodes that cover more bytes than the value data holds";
+
+        ReflectionReadLimits() = default;
+
+        // Budgets for reading what remains of the stream: kElementBudgetBase + kElementsPerByte per byte
+        // elements, kWorkBudgetBase + kWorkPerByte per byte steps of work. Clears an earlier failure.
+        void start(const DAZE::PMemoryStream& input);
+        // The same with budgets of the caller's.
+        void start(const DAZE::PMemoryStream& input, uint64_t elements, uint64_t work);
+
+        // False (and the read fails) when the budget does not hold that many more.
+        bool takeElements(uint64_t count);
+        bool takeWork(uint64_t steps);
+        // False beyond ReflectionArchiveFormat::kMaxNestingDepth.
+        bool checkDepth(uint32_t depth);
+        // Fails the read for the reason (one of the texts above); always false.
+        bool fail(const char* reason);
+        // A u32 count of records that take at least minRecordSize bytes each. False on a short read, and
+        // (failing the read for kCountBeyondBytes) when count records cannot fit in the bytes that remain.
+        bool readCount(DAZE::PMemoryStream& input, uint64_t minRecordSize, uint32_t& count);
+        // A name (see ReflectionArchiveFormat::readName), failing the read for kCountBeyondBytes when its length
+        // exceeds the bytes that remain.
+        bool readName(DAZE::PMemoryStream& input, const char*& text, uint32_t& length);
+
+        // The first reason the read failed for; null while no bound was broken.
+        const char* getFailure() const { return m_failure; }
+        uint64_t getElementsLeft() const { return m_elements; }
+        uint64_t getWorkLeft() const { return m_work; }
+
+    private:
+        const DAZE::PMemoryStream* m_input = nullptr;
+        uint64_t m_elements = 0;
+        uint64_t m_work = 0;
+        const char* m_failure = nullptr;
+    };
+
+    // The fewest bytes values take in a value stream, for the types of one registry: 4 for a pointer to a class
+    // (its id) and for a container (its slot count), 1 for a fundamental value, the sum of the serializable
+    // fields, ancestors' included, for a class, 0 for anything else. Each class is worked out once and kept, so
+    // that checking a count costs about as much as reading it. A class that holds itself by value, nests deeper
+    // than the readers go, or belongs to another registry adds 0 there: a lower bound is all a check needs.
+    class KORRIN_API ReflectionValueSizes
+    {
+    public:
+        explicit ReflectionValueSizes(const CommonCore::ccReflectedTypeRegistry& registry);
+        ReflectionValueSizes(const ReflectionValueSizes&) = delete;
+        ReflectionValueSizes& operator=(const ReflectionValueSizes&) = delete;
+
+        uint64_t valueSize(const CommonCore::ccQualifiedReflectedType& type);
+        uint64_t classSize(const CommonCore::ccReflectedClassType& classType);
+        // The fewest bytes that count slots of a container of this qualified type take (slot i has template
+        // argument i modulo the argument count).
+        uint64_t slotsSize(const CommonCore::ccQualifiedReflectedType& containerType, uint64_t count);
+
+    private:
+        uint64_t valueSize(const CommonCore::ccQualifiedReflectedType& type, uint32_t depth);
+        uint64_t classSize(const CommonCore::ccReflectedClassType& classType, uint32_t depth);
+
+        const CommonCore::ccReflectedTypeRegistry& m_registry;
+        // Per registry index: 0 not worked out yet, kInProgress while it is, else the size plus one.
+        CommonCore::ccVector<uint64_t> m_classSizes;
     };
 
     // Collects every type that an object or a prototype uses, each once, in order of first insertion.
@@ -194,25 +266,36 @@ namespace Korrin
     };
 
     // Reads a value stream into a prototype: one node per serializable field, container slot and pointed
-    // object. Counts are checked against the bytes that remain before any node is made for them.
+    // object. Counts are checked against the bytes that remain before any node is made for them, and every
+    // node and step is drawn from the read's limits.
     class KORRIN_API PrototypeBuilder
     {
     public:
+        // A read of its own: build() sets the limits for what remains of the input.
         PrototypeBuilder(Prototype& prototype, DAZE::PMemoryStream& input);
-        // False on the first short read, unknown class id or rejected node operation; nothing is rolled
-        // back (the caller destroys the prototype).
+        // Part of a larger read whose limits and value sizes (of the prototype's registry) it draws on.
+        PrototypeBuilder(Prototype& prototype, DAZE::PMemoryStream& input, ReflectionReadLimits& limits, ReflectionValueSizes& sizes);
+        PrototypeBuilder(const PrototypeBuilder&) = delete;
+        PrototypeBuilder& operator=(const PrototypeBuilder&) = delete;
+
+        // False on the first short read, unknown class id, rejected node operation or broken bound; nothing
+        // is rolled back (the caller destroys the prototype).
         bool build();
+
+        const ReflectionReadLimits& getLimits() const { return *m_limits; }
 
     private:
         bool readNode(PrototypeNode& node, const CommonCore::ccQualifiedReflectedType& type, uint32_t depth);
-        bool readClass(ClassPrototype& node, const CommonCore::ccReflectedClassType& classType, uint32_t depth);
-        bool takeNodes(uint64_t count);
+        // fresh: the node had no children when its read began.
+        bool readClass(ClassPrototype& node, const CommonCore::ccReflectedClassType& classType, bool fresh, uint32_t depth);
 
         Prototype& m_prototype;
         DAZE::PMemoryStream& m_input;
-        // Nodes that may still be made: values that take no bytes (classes without serializable fields)
-        // are not bounded by the input, so their number is.
-        uint64_t m_nodeBudget = 0;
+        ReflectionReadLimits m_ownLimits;
+        ReflectionValueSizes m_ownSizes;
+        ReflectionReadLimits* m_limits;
+        ReflectionValueSizes* m_sizes;
+        const bool m_ownRead;
     };
 
     // An object archive: the type table, then the value stream of the object taken as a pointer to the class.

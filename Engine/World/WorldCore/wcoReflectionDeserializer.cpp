@@ -108,6 +108,10 @@ namespace Korrin
     bool ReflectionDeserializer::readTypes()
     {
         m_pendingReferences.clear();
+        // Every qualified type record takes its smallest size at least, so the table's bytes bound how many
+        // template arguments may be reserved in all; the records themselves are counted against the bytes
+        // that remain as they are read.
+        m_limits.start(m_input, Format::remaining(m_input) / Format::kMinQualifiedTypeRecordSize, 0);
         uint32_t fundamentalCount = 0;
         uint32_t classCount = 0;
         uint32_t containerCount = 0;
@@ -118,7 +122,7 @@ namespace Korrin
                                        uint64_t(classCount) * Format::kMinClassRecordSize +
                                        uint64_t(containerCount) * Format::kMinContainerRecordSize;
         if (smallestTable > Format::remaining(m_input))
-            return false;
+            return m_limits.fail(ReflectionReadLimits::kCountBeyondBytes);
 
         bool read = true;
         for (uint32_t i = 0; read && i < fundamentalCount; ++i)
@@ -137,7 +141,7 @@ namespace Korrin
     {
         const char* text = nullptr;
         uint32_t length = 0;
-        if (!Format::readName(m_input, text, length))
+        if (!m_limits.readName(m_input, text, length))
             return false;
         type.name.copy(text, length);
         return type.name.len() == length;
@@ -195,7 +199,7 @@ namespace Korrin
         uint32_t parentId = 0;
         uint32_t fieldCount = 0;
         bool read = readRecordName(*type) && Format::readU32(m_input, type->version) && Format::readU32(m_input, parentId) &&
-                    Format::readU32(m_input, type->serializedFieldCount) && Format::readCount(m_input, Format::kMinFieldRecordSize, fieldCount) &&
+                    Format::readU32(m_input, type->serializedFieldCount) && m_limits.readCount(m_input, Format::kMinFieldRecordSize, fieldCount) &&
                     (parentId == Format::kNoTypeId || addReference(&type->parent, nullptr, parentId)) && type->fields.reserve(fieldCount);
         for (uint32_t i = 0; read && i < fieldCount; ++i)
         {
@@ -224,7 +228,7 @@ namespace Korrin
         const char* text = nullptr;
         uint32_t length = 0;
         uint32_t serialIndex = 0;
-        if (!Format::readName(m_input, text, length))
+        if (!m_limits.readName(m_input, text, length))
             return false;
         field.name.copy(text, length);
         if (field.name.len() != length || !Format::readU32(m_input, serialIndex))
@@ -237,7 +241,7 @@ namespace Korrin
 
     bool ReflectionDeserializer::readQualifiedType(ccQualifiedReflectedType& type, uint32_t depth)
     {
-        if (depth > Format::kMaxNestingDepth)
+        if (!m_limits.checkDepth(depth))
             return false;
         uint32_t id = 0;
         bool isConst = false;
@@ -245,16 +249,18 @@ namespace Korrin
         bool isPointeeConst = false;
         uint32_t argumentCount = 0;
         if (!Format::readU32(m_input, id) || !Format::readBool8(m_input, isConst) || !Format::readBool8(m_input, isPointer) ||
-            !Format::readBool8(m_input, isPointeeConst) || !Format::readCount(m_input, Format::kMinQualifiedTypeRecordSize, argumentCount))
+            !Format::readBool8(m_input, isPointeeConst) || !m_limits.readCount(m_input, Format::kMinQualifiedTypeRecordSize, argumentCount))
             return false;
         type.isConst = isConst ? 1 : 0;
         type.isPointer = isPointer ? 1 : 0;
         type.isPointeeConst = isPointeeConst ? 1 : 0;
         if (id != Format::kNoTypeId && !addReference(nullptr, &type.type, id))
             return false;
-        // The arguments are sized once, before any reference into them is taken, so their slots stay put.
+        // The arguments are sized once, before any reference into them is taken, so their slots stay put. A
+        // count fits in the bytes that remain, but so does each nested one: what all of them reserve together
+        // is drawn from the table's budget first.
         ccQualifiedReflectedType::TemplateArguments& arguments = type.templateArguments();
-        if (!arguments.resize(argumentCount))
+        if (!m_limits.takeElements(argumentCount) || !arguments.resize(argumentCount))
             return false;
         for (uint32_t i = 0; i < argumentCount; ++i)
         {
@@ -297,23 +303,61 @@ namespace Korrin
         return true;
     }
 
-    bool ReflectionDeserializer::checkStoredTypes() const
+    bool ReflectionDeserializer::checkStoredTypes()
     {
-        for (const ccReflectedTypeEntry& entry : m_storedRegistry.getEntries())
+        const CommonCore::ccVector<ccReflectedTypeEntry>& entries = m_storedRegistry.getEntries();
+        // The depth of each class's parent chain, worked out once per class: 0 not yet, kVisiting while its
+        // chain is walked (met again, the chain loops), else the depth plus one.
+        constexpr uint32_t kVisiting = UINT32_MAX;
+        CommonCore::ccVector<uint32_t> depths;
+        if (!depths.resize(entries.size()))
+            return false;
+        for (uint32_t& depth : depths)
+            depth = 0;
+        CommonCore::ccVector<uint32_t> chain;
+        for (const ccReflectedTypeEntry& entry : entries)
         {
             if (entry.second == nullptr || entry.second->getKind() != ccEReflectedTypeKind_Class)
                 continue;
             const ccReflectedClassType* storedClass = static_cast<const ccReflectedClassType*>(entry.second);
-            // Walks up the parent chain never end on a loop, and stay within the readers' nesting.
+            // Walks up the parent chain to a class whose depth is known, then numbers the classes on the way
+            // back: walks never end on a loop, and stay within the readers' nesting.
+            chain.clear();
             uint32_t depth = 0;
-            for (const ccReflectedClassType* ancestor = storedClass->parent; ancestor != nullptr; ancestor = ancestor->parent)
+            for (const ccReflectedClassType* level = storedClass; level != nullptr; level = level->parent)
             {
-                if (++depth > Format::kMaxNestingDepth)
+                if (level->registry != &m_storedRegistry || level->registryIndex < 0 || uint32_t(level->registryIndex) >= depths.size())
                     return false;
+                const uint32_t known = depths[uint32_t(level->registryIndex)];
+                if (known == kVisiting)
+                    return false;
+                if (known != 0)
+                {
+                    // The class below a known one is one level deeper.
+                    depth = known;
+                    break;
+                }
+                depths[uint32_t(level->registryIndex)] = kVisiting;
+                if (chain.push_back(uint32_t(level->registryIndex)) == nullptr)
+                    return false;
+                if (chain.size() > Format::kMaxNestingDepth + 1)
+                    return m_limits.fail(ReflectionReadLimits::kTooDeep);
             }
-            for (const ccReflectedField* field : storedClass->fields)
+            for (uint32_t i = chain.size(); i > 0; --i, ++depth)
             {
-                if (!hasContainerArguments(field->type))
+                if (depth > Format::kMaxNestingDepth)
+                    return m_limits.fail(ReflectionReadLimits::kTooDeep);
+                depths[chain[i - 1]] = depth + 1;
+            }
+
+            // Serial indices number the own fields after the parent's, in field order.
+            const uint64_t first = storedClass->parent != nullptr ? storedClass->parent->serializedFieldCount : 0;
+            if (first + storedClass->fields.size() != storedClass->serializedFieldCount || first + storedClass->fields.size() > uint64_t(INT32_MAX))
+                return false;
+            for (uint32_t i = 0; i < storedClass->fields.size(); ++i)
+            {
+                const ccReflectedField* field = storedClass->fields[i];
+                if (field->serializationIndex != int32_t(first + i) || !hasContainerArguments(field->type))
                     return false;
             }
         }
@@ -443,11 +487,7 @@ namespace Korrin
 
     const ClassMatch* ReflectionMatchTable::findClassMatchByStoredId(uint32_t id) const
     {
-        for (const ClassMatch& match : m_classMatches)
-        {
-            if (match.storedClass->id == id)
-                return &match;
-        }
-        return nullptr;
+        // A registry holds each id once, so the match of the stored type under the id is the only one.
+        return findClassMatch(m_storedRegistry.getType(id));
     }
 }

@@ -5,6 +5,7 @@
 #include "Common/CommonCore/ccReflection.h"
 #include "Common/CommonCore/ccVector.h"
 #include "Engine/World/WorldCore/wcoExport.h"
+#include "Engine/World/WorldCore/wcoReflectionArchive.h"
 
 #include <cstdint>
 
@@ -40,8 +41,13 @@ namespace Korrin
 
         // Reads the type table. False on a short read, a type id of 0, an id filed twice, a reference to an id
         // that the table does not hold, a parent that is not a class, a parent chain that loops or nests
-        // deeper than the readers go, or a container type without template arguments.
+        // deeper than the readers go, serial indices that do not number the class's fields after its parent's
+        // (as every writer numbers them), or a container type without template arguments. Template arguments
+        // are reserved before they are read, so together they may not outnumber the records the table's
+        // bytes can hold; that and every other bound broken is reported (see ReflectionReadLimits).
         bool readTypes();
+
+        const ReflectionReadLimits& getLimits() const { return m_limits; }
 
     private:
         bool readFundamentalRecord();
@@ -54,11 +60,12 @@ namespace Korrin
         bool fileType(CommonCore::ccReflectedType* type);
         bool addReference(CommonCore::ccReflectedClassType** parentSlot, const CommonCore::ccReflectedType** typeSlot, uint32_t id);
         bool resolveReferences();
-        bool checkStoredTypes() const;
+        bool checkStoredTypes();
 
         DAZE::PMemoryStream& m_input;
         CommonCore::ccReflectedTypeRegistry& m_storedRegistry;
         CommonCore::ccVector<TypeReference> m_pendingReferences;
+        ReflectionReadLimits m_limits;
     };
 
     // The match of one stored field: resolved once the field has been looked at; the current field is null when

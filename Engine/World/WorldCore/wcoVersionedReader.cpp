@@ -6,6 +6,8 @@
 #include "Engine/World/WorldCore/wcoReflectionArchive.h"
 #include "Engine/World/WorldCore/wcoReflectionDeserializer.h"
 
+#include <algorithm>
+
 namespace Korrin
 {
     using CommonCore::ccContainerAccessor;
@@ -29,15 +31,6 @@ namespace Korrin
             return type.type != nullptr && type.type->getKind() == ccEReflectedTypeKind_Fundamental
                        ? static_cast<const ccReflectedFundamentalType*>(type.type)->codec
                        : nullptr;
-        }
-
-        uint64_t saturatingSum(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
-
-        uint64_t slotBudgetFor(PMemoryStream& input)
-        {
-            const uint64_t remaining = Format::remaining(input);
-            const uint64_t perByte = remaining > UINT64_MAX / Format::kMaxNodesPerByte ? UINT64_MAX : remaining * Format::kMaxNodesPerByte;
-            return saturatingSum(Format::kMaxNodesBase, perByte);
         }
 
         // Conversion of one stored node into the current node made for it.
@@ -174,7 +167,10 @@ namespace Korrin
 
     Prototype* PrototypeReader::read()
     {
+        m_limits.start(m_input);
         m_valueEnd = 0;
+        m_valueBytes = 0;
+        m_serialIndices.clear();
         uint32_t declaredId = 0;
         if (!Format::readU32(m_input, declaredId))
             return nullptr;
@@ -191,8 +187,13 @@ namespace Korrin
         {
             ClassPrototype* root = stored->createRoot(nullptr);
             uint32_t dataSize = 0;
-            read = root != nullptr && readNode(*root, 0) && Format::readU32(m_input, dataSize) && dataSize <= Format::remaining(m_input);
-            // Every value node must address bytes of the data that follows the nodes.
+            read = root != nullptr && m_limits.takeElements(1) && readNode(*root, 0) && Format::readU32(m_input, dataSize);
+            if (read && dataSize > Format::remaining(m_input))
+                read = m_limits.fail(ReflectionReadLimits::kCountBeyondBytes);
+            // Every value node must address bytes of the data that follows the nodes, and together they may
+            // not copy more than it holds.
+            if (read && m_valueBytes > dataSize)
+                read = m_limits.fail(ReflectionReadLimits::kValuesBeyondData);
             read = read && m_valueEnd <= dataSize && stored->getData()->resize(dataSize);
             read = read && (dataSize == 0 || m_input.read(stored->getData()->getBuffer(), dataSize) == dataSize);
         }
@@ -210,7 +211,7 @@ namespace Korrin
 
     bool PrototypeReader::readNode(PrototypeNode& node, uint32_t depth)
     {
-        if (depth > Format::kMaxNestingDepth)
+        if (!m_limits.checkDepth(depth) || !m_limits.takeWork(1))
             return false;
         if (ClassPrototype* classNode = node.asClass())
         {
@@ -227,31 +228,52 @@ namespace Korrin
                 }
             }
             uint32_t childCount = 0;
-            if (!Format::readCount(m_input, Format::kChildKeySize + Format::kMinNodeSize, childCount) || !classNode->reserveChildren(childCount))
+            if (!m_limits.readCount(m_input, Format::kChildKeySize + Format::kMinNodeSize, childCount) || !m_limits.takeElements(childCount) ||
+                !classNode->reserveChildren(childCount))
                 return false;
             const ccReflectedClassType* nodeClass = classNode->getEffectiveClass();
+            if (childCount != 0 && (nodeClass == nullptr || classNode->getChildCount() != 0))
+                return false;
+            // A field may have one child only. Rather than looking through the children for each one added,
+            // the node's serial indices are kept on a stack shared by the whole read (the children's own
+            // indices come and go above them) and checked for repeats at once when the node is done.
+            const uint32_t first = m_serialIndices.size();
             for (uint32_t i = 0; i < childCount; ++i)
             {
                 uint32_t serialIndex = 0;
-                if (!Format::readU32(m_input, serialIndex) || nodeClass == nullptr || serialIndex > uint32_t(INT32_MAX))
+                if (!Format::readU32(m_input, serialIndex) || serialIndex > uint32_t(INT32_MAX))
                     return false;
+                // Found in the node's class hierarchy by its serial index, the field is a serializable one of it.
                 const ccReflectedField* field = nodeClass->findFieldBySerialIndex(int32_t(serialIndex));
-                PrototypeNode* child = field != nullptr ? classNode->addChildForField(*field) : nullptr;
+                PrototypeNode* child = field != nullptr && m_serialIndices.push_back(serialIndex) != nullptr ? classNode->appendChildForField(*field) : nullptr;
                 if (child == nullptr || !readNode(*child, depth + 1))
                     return false;
             }
+            uint32_t* indices = m_serialIndices.data() + first;
+            std::sort(indices, indices + childCount);
+            for (uint32_t i = 1; i < childCount; ++i)
+            {
+                if (indices[i] == indices[i - 1])
+                    return false;
+            }
+            while (m_serialIndices.size() > first)
+                m_serialIndices.pop_back();
             return true;
         }
         if (ContainerPrototype* container = node.asContainer())
         {
             uint32_t entryCount = 0;
-            if (!Format::readCount(m_input, Format::kEntryKeySize + Format::kMinNodeSize, entryCount))
+            if (!m_limits.readCount(m_input, Format::kEntryKeySize + Format::kMinNodeSize, entryCount))
                 return false;
+            // Writers store the entries in id order; so they are read, each one appended. Instantiating the
+            // container makes every slot up to the last id, so each entry pays for the slots up to its own.
+            uint64_t nextId = 0;
             for (uint32_t i = 0; i < entryCount; ++i)
             {
                 uint32_t id = 0;
-                if (!Format::readU32(m_input, id))
+                if (!Format::readU32(m_input, id) || id < nextId || !m_limits.takeElements(uint64_t(id) + 1 - nextId))
                     return false;
+                nextId = uint64_t(id) + 1;
                 PrototypeNode* entry = container->addEntry(id);
                 if (entry == nullptr || !readNode(*entry, depth + 1))
                     return false;
@@ -265,6 +287,7 @@ namespace Korrin
             if (!Format::readU32(m_input, size) || !Format::readU32(m_input, offset))
                 return false;
             value->setRaw(size, offset);
+            m_valueBytes += size;
             if (size != 0 && uint64_t(offset) + size > m_valueEnd)
                 m_valueEnd = uint64_t(offset) + size;
             return true;
@@ -276,25 +299,28 @@ namespace Korrin
 
     ReflectionObjectReader::ReflectionObjectReader(const ReflectionMatchTable& matchTable, const CommonCore::ccFactoryContext& factoryContext,
                                                    void* readContext, PMemoryStream& input)
-        : m_matchTable(matchTable), m_factoryContext(factoryContext), m_readContext(readContext), m_input(input), m_scratch(0, false)
+        : m_matchTable(matchTable), m_readContext(readContext), m_input(input), m_scratch(0, false), m_sizes(matchTable.getStoredRegistry())
     {
+        m_instantiation.factoryContext = factoryContext;
     }
 
     bool ReflectionObjectReader::readObject(void*& object, const ccReflectedClassType& currentClass)
     {
+        m_limits.start(m_input);
         const ClassMatch* match = m_matchTable.findClassMatchByStoredId(currentClass.id);
         if (match == nullptr)
             return false;
-        m_slotBudget = slotBudgetFor(m_input);
         ccQualifiedReflectedType pointerType;
         pointerType.type = match->storedClass;
         pointerType.isPointer = 1;
-        return readPointer(object, pointerType, 0);
+        // The out pointer is the caller's: whatever it held is not the reader's to hand back.
+        return readPointer(object, pointerType, nullptr, 0);
     }
 
-    bool ReflectionObjectReader::readValue(void* destination, const ccQualifiedReflectedType& storedType, uint32_t depth)
+    bool ReflectionObjectReader::readValue(void* destination, const ccQualifiedReflectedType& storedType, const ccQualifiedReflectedType* currentType,
+                                           uint32_t depth)
     {
-        if (depth > Format::kMaxNestingDepth)
+        if (!m_limits.checkDepth(depth) || !m_limits.takeWork(1))
             return false;
         if (storedType.type == nullptr)
             return true;
@@ -303,7 +329,7 @@ namespace Korrin
             // Pointers to anything but a class are not stored.
             if (storedType.type->getKind() != ccEReflectedTypeKind_Class)
                 return true;
-            return readPointer(*static_cast<void**>(destination), storedType, depth);
+            return readPointer(*static_cast<void**>(destination), storedType, currentType, depth);
         }
         switch (storedType.type->getKind())
         {
@@ -313,17 +339,21 @@ namespace Korrin
             return codec != nullptr && codec->read(destination, storedType, m_readContext, &m_input);
         }
         case ccEReflectedTypeKind_Container:
-            return readContainer(destination, storedType, depth);
+            return readContainer(destination, storedType, currentType, depth);
         case ccEReflectedTypeKind_Class:
             return readClassValue(destination, *static_cast<const ccReflectedClassType*>(storedType.type), depth);
         }
         return false;
     }
 
-    bool ReflectionObjectReader::readPointer(void*& pointer, const ccQualifiedReflectedType& storedType, uint32_t depth)
+    bool ReflectionObjectReader::readPointer(void*& pointer, const ccQualifiedReflectedType& storedType, const ccQualifiedReflectedType* currentType,
+                                             uint32_t depth)
     {
         uint32_t classId = 0;
         if (!Format::readU32(m_input, classId))
+            return false;
+        // What the pointer held goes back to the caller before it is overwritten.
+        if (currentType != nullptr && !m_instantiation.takeObject(pointer, *currentType))
             return false;
         pointer = nullptr;
         if (classId == Format::kNoTypeId)
@@ -335,9 +365,12 @@ namespace Korrin
         const ClassMatch* dynamicMatch = m_matchTable.findClassMatch(storedDynamic);
         if (declaredMatch == nullptr || dynamicMatch == nullptr || !declaredMatch->currentClass->isBaseOf(dynamicMatch->currentClass))
             return skipClass(*storedDynamic, depth + 1);
-        // Without a factory, or when it yields nothing, there is no object to read into.
+        // Without a factory, or when it yields nothing, there is no object to read into. Each object made is
+        // an element of the read, whatever its size.
         const ccReflectedClassType& currentDynamic = *dynamicMatch->currentClass;
-        void* created = currentDynamic.factory != nullptr ? currentDynamic.factory->create(currentDynamic, m_factoryContext) : nullptr;
+        if (!m_limits.takeElements(1))
+            return false;
+        void* created = currentDynamic.factory != nullptr ? currentDynamic.factory->create(currentDynamic, m_instantiation.factoryContext) : nullptr;
         if (created == nullptr)
             return false;
         pointer = created;
@@ -346,23 +379,30 @@ namespace Korrin
 
     bool ReflectionObjectReader::readSlotCount(const ccQualifiedReflectedType& containerType, uint32_t& count)
     {
-        if (containerType.templateArguments().empty() || !Format::readU32(m_input, count))
+        const uint32_t argumentCount = containerType.templateArguments().size();
+        if (argumentCount == 0 || !Format::readU32(m_input, count) || !m_limits.takeWork(argumentCount))
             return false;
-        if (Format::minimumSlotsSize(containerType, count) > Format::remaining(m_input) || count > m_slotBudget)
-            return false;
-        m_slotBudget -= count;
-        return true;
+        // Every slot takes its smallest stored size at least, and one element of the budget even when that is
+        // nothing: a count that cannot fit is refused before room is made for it.
+        if (m_sizes.slotsSize(containerType, count) > Format::remaining(m_input))
+            return m_limits.fail(ReflectionReadLimits::kCountBeyondBytes);
+        return m_limits.takeElements(count);
     }
 
-    bool ReflectionObjectReader::readContainer(void* container, const ccQualifiedReflectedType& storedType, uint32_t depth)
+    bool ReflectionObjectReader::readContainer(void* container, const ccQualifiedReflectedType& storedType, const ccQualifiedReflectedType* currentType,
+                                               uint32_t depth)
     {
         const ccContainerAccessor* accessor = storedType.containerAccessor;
         uint32_t count = 0;
         if (accessor == nullptr || !readSlotCount(storedType, count))
             return false;
         const ccQualifiedReflectedType::TemplateArguments& arguments = storedType.templateArguments();
+        // The stored field matched the current one argument for argument, so slot types correspond.
+        const ccQualifiedReflectedType::TemplateArguments* currentArguments =
+            currentType != nullptr && currentType->templateArguments().size() == arguments.size() ? &currentType->templateArguments() : nullptr;
         const bool fixedSize = accessor->isFixedSize();
-        if (!fixedSize && !accessor->prepare(container, count))
+        // Emptying the container drops its elements: the objects held within them go back to the caller first.
+        if (!fixedSize && ((currentType != nullptr && !m_instantiation.takeHeldObjects(container, *currentType)) || !accessor->prepare(container, count)))
             return false;
         const uint32_t capacity = fixedSize ? accessor->size(container) : count;
         for (uint32_t i = 0; i < count; ++i)
@@ -375,7 +415,8 @@ namespace Korrin
                 continue;
             }
             void* slot = fixedSize ? accessor->elementAt(container, i) : accessor->append(container);
-            if (slot == nullptr || !readValue(slot, slotType, depth + 1))
+            const ccQualifiedReflectedType* currentSlotType = currentArguments != nullptr ? &(*currentArguments)[i % arguments.size()] : nullptr;
+            if (slot == nullptr || !readValue(slot, slotType, currentSlotType, depth + 1))
                 return false;
             if (!fixedSize)
                 accessor->commit(container, slot);
@@ -385,7 +426,7 @@ namespace Korrin
 
     bool ReflectionObjectReader::readClassValue(void* object, const ccReflectedClassType& storedClass, uint32_t depth)
     {
-        if (depth > Format::kMaxNestingDepth)
+        if (!m_limits.checkDepth(depth))
             return false;
         const ClassMatch* match = m_matchTable.findClassMatch(&storedClass);
         if (match == nullptr)
@@ -398,7 +439,8 @@ namespace Korrin
     bool ReflectionObjectReader::readFields(void* object, const ccReflectedClassType& storedClass, const ccReflectedClassType& targetClass,
                                             uint32_t depth)
     {
-        if (depth > Format::kMaxNestingDepth)
+        // Every class level is a step, even one without fields.
+        if (!m_limits.checkDepth(depth) || !m_limits.takeWork(1))
             return false;
         if (storedClass.parent != nullptr && !readFields(object, *storedClass.parent, targetClass, depth + 1))
             return false;
@@ -411,8 +453,9 @@ namespace Korrin
         {
             const ccReflectedField& storedField = *storedClass.fields[i];
             const ccReflectedField* currentField = match->fieldMatches[i].currentField;
-            const bool read = currentField != nullptr ? readValue(currentField->getFieldAddress(object), storedField.type, depth + 1)
-                                                      : skipValue(storedField.type, depth + 1);
+            const bool read = currentField != nullptr
+                                  ? readValue(currentField->getFieldAddress(object), storedField.type, &currentField->type, depth + 1)
+                                  : skipValue(storedField.type, depth + 1);
             if (!read)
                 return false;
         }
@@ -422,18 +465,15 @@ namespace Korrin
     bool ReflectionObjectReader::readThroughPrototypes(void* object, const ClassMatch& match)
     {
         // The stream holds the value of the stored class, without a class id: the stored prototype's root is
-        // made with that class as its dynamic class and built from the stream.
+        // made with that class as its dynamic class and built from the stream, within this read's limits.
         Prototype* stored = new Prototype(m_matchTable.getStoredRegistry(), match.storedClass);
         Prototype* current = new Prototype(m_matchTable.getCurrentRegistry(), match.currentClass);
         bool read = stored != nullptr && current != nullptr && stored->getData() != nullptr && current->getData() != nullptr &&
-                    stored->createRoot(match.storedClass) != nullptr && PrototypeBuilder(*stored, m_input).build() &&
-                    m_matchTable.convertPrototype(*current, *stored);
+                    stored->createRoot(match.storedClass) != nullptr && m_limits.takeElements(1) &&
+                    PrototypeBuilder(*stored, m_input, m_limits, m_sizes).build() && m_matchTable.convertPrototype(*current, *stored);
+        // The objects the application replaces join this read's list, whether it succeeds or not.
         if (read)
-        {
-            PrototypeInstantiationContext context;
-            context.factoryContext = m_factoryContext;
-            read = current->applyTo(context, object, *match.currentClass);
-        }
+            read = current->applyTo(m_instantiation, object, *match.currentClass);
         delete stored;
         delete current;
         return read;
@@ -441,7 +481,7 @@ namespace Korrin
 
     bool ReflectionObjectReader::skipValue(const ccQualifiedReflectedType& storedType, uint32_t depth)
     {
-        if (depth > Format::kMaxNestingDepth)
+        if (!m_limits.checkDepth(depth) || !m_limits.takeWork(1))
             return false;
         if (storedType.type == nullptr)
             return true;
@@ -486,7 +526,9 @@ namespace Korrin
 
     bool ReflectionObjectReader::skipClass(const ccReflectedClassType& storedClass, uint32_t depth)
     {
-        if (depth > Format::kMaxNestingDepth)
+        // Every class level is a step, even one without fields: skipping classes that hold no data costs no
+        // input, so without this a table of classes holding two fields of the next class runs for ever.
+        if (!m_limits.checkDepth(depth) || !m_limits.takeWork(1))
             return false;
         if (storedClass.parent != nullptr && !skipClass(*storedClass.parent, depth + 1))
             return false;

@@ -36,6 +36,8 @@ namespace PrototypeTest
     constexpr uint32_t kSecretId = 0x51A70008;
     constexpr uint32_t kBagId = 0x51A70009;
     constexpr uint32_t kTaggedId = 0x51A7000A;
+    constexpr uint32_t kSlotId = 0x51A7000B;
+    constexpr uint32_t kNestId = 0x51A7000C;
 
     template <typename T>
     void destroyObject(T* object)
@@ -143,6 +145,33 @@ namespace PrototypeTest
         ccVector<Empty> empties;
     };
 
+    // An element that points at a leaf it does not own: the Nest holding it does.
+    struct Slot
+    {
+        Leaf* leaf = nullptr;
+    };
+
+    // Leaves held within the elements of its containers: in a struct element and in a nested container.
+    struct Nest
+    {
+        Nest() = default;
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+        ~Nest()
+        {
+            for (Slot& slot : slots)
+                destroyObject(slot.leaf);
+            for (ccVector<Leaf*>& group : groups)
+            {
+                for (Leaf* leaf : group)
+                    destroyObject(leaf);
+            }
+        }
+
+        ccVector<Slot> slots;
+        ccVector<ccVector<Leaf*>> groups;
+    };
+
     enum class Mood : int32_t
     {
         Calm = 1,
@@ -171,6 +200,7 @@ namespace PrototypeTest
     inline const ccReflectedClassFactoryOf<Empty> s_emptyFactory;
     inline const ccReflectedClassFactoryOf<Holder> s_holderFactory;
     inline const ccReflectedClassFactoryOf<Chain> s_chainFactory;
+    inline const ccReflectedClassFactoryOf<Nest> s_nestFactory;
 
     // The byte offset of a member, measured on a live object (the polymorphic classes have no standard layout).
     template <typename C, typename M>
@@ -191,13 +221,16 @@ CC_DECLARE_REFLECTED_TYPE(PrototypeTest::Chain, PrototypeTest::kChainId, "Chain"
 CC_DECLARE_REFLECTED_TYPE(PrototypeTest::Secret, PrototypeTest::kSecretId, "Secret");
 CC_DECLARE_REFLECTED_TYPE(PrototypeTest::Bag, PrototypeTest::kBagId, "Bag");
 CC_DECLARE_REFLECTED_TYPE(PrototypeTest::Tagged, PrototypeTest::kTaggedId, "Tagged");
+CC_DECLARE_REFLECTED_TYPE(PrototypeTest::Slot, PrototypeTest::kSlotId, "Slot");
+CC_DECLARE_REFLECTED_TYPE(PrototypeTest::Nest, PrototypeTest::kNestId, "Nest");
 CC_DECLARE_REFLECTED_ENUM(PrototypeTest::Mood, PrototypeTest::kMoodTokens, false);
 
 namespace PrototypeTest
 {
     // The test classes: Leaf {value, name}; Shape {sides} with Circle {radius} and Square {edge}; Empty;
     // Holder (every kind of field, "hidden" not serialized); Chain {value, next}; Secret {hiddenValue, not
-    // serialized}; Bag {empties}; Tagged {mood by name, list, const shape pointer}.
+    // serialized}; Bag {empties}; Tagged {mood by name, list, const shape pointer}; Slot {leaf pointer}; Nest
+    // {slots, groups of leaf pointers}.
     inline void registerTestTypes(ccReflectedTypeBuilder& builder)
     {
         builder.beginClassType(0, kLeafId, "Leaf", &s_leafFactory, nullptr)
@@ -232,6 +265,10 @@ namespace PrototypeTest
             .addField<Mood>("mood", fieldOffset(&Tagged::mood))
             .addField<ccVector<int>>("list", fieldOffset(&Tagged::list))
             .addField<const Shape*>("shape", fieldOffset(&Tagged::shape));
+        builder.beginClassType(0, kSlotId, "Slot", nullptr, nullptr).addField<Leaf*>("leaf", fieldOffset(&Slot::leaf));
+        builder.beginClassType(0, kNestId, "Nest", &s_nestFactory, nullptr)
+            .addField<ccVector<Slot>>("slots", fieldOffset(&Nest::slots))
+            .addField<ccVector<ccVector<Leaf*>>>("groups", fieldOffset(&Nest::groups));
         builder.finish();
     }
 

@@ -10,32 +10,33 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoPrototype_test
+{
+
 using namespace Korrin;
 using namespace PrototypeTest;
 
-namespace
+class PrototypeTests : public PrototypeFixture
 {
-    class PrototypeTests : public PrototypeFixture
+protected:
+    // The field names of a class node's children, in order.
+    static std::vector<std::string> childNames(const ClassPrototype& node)
     {
-    protected:
-        // The field names of a class node's children, in order.
-        static std::vector<std::string> childNames(const ClassPrototype& node)
-        {
-            std::vector<std::string> names;
-            for (const PrototypeNode* child : node.getChildren())
-                names.emplace_back(child->getField()->name.c_str());
-            return names;
-        }
+        std::vector<std::string> names;
+        for (const PrototypeNode* child : node.getChildren())
+            names.emplace_back(child->getField()->name.c_str());
+        return names;
+    }
 
-        static std::vector<uint32_t> entryIds(const ContainerPrototype& node)
-        {
-            std::vector<uint32_t> ids;
-            for (const ContainerPrototype::Entry& entry : node.getEntries())
-                ids.push_back(entry.id);
-            return ids;
-        }
-    };
-}
+    static std::vector<uint32_t> entryIds(const ContainerPrototype& node)
+    {
+        std::vector<uint32_t> ids;
+        for (const ContainerPrototype::Entry& entry : node.getEntries())
+            ids.push_back(entry.id);
+        return ids;
+    }
+};
 
 // ---- Creation from objects ----
 
@@ -195,6 +196,80 @@ TEST_F(PrototypeTests, ApplyingANullPointerHandsBackTheObjectAndClearsThePointer
     EXPECT_EQ(context.replacedObjects[0].objectClass, &cls(kCircleId));
     destroyReplaced(context);
     delete prototype;
+}
+
+TEST_F(PrototypeTests, ApplyingHandsBackObjectsHeldWithinTheElementsOfRefilledContainers)
+{
+    // A vector of structs that point at leaves, and a vector of vectors of leaves: refilling either drops its
+    // elements, and the leaves they held went with them.
+    Nest source;
+    source.slots.push_back(Slot{createObject<Leaf>()});
+    source.slots[0].leaf->value = 5;
+    ccVector<Leaf*>* sourceGroup = source.groups.append();
+    ASSERT_NE(sourceGroup, nullptr);
+    sourceGroup->push_back(createObject<Leaf>());
+    (*sourceGroup)[0]->value = 6;
+    Prototype* prototype = Prototype::s_createFromObject(&source, cls(kNestId));
+    ASSERT_NE(prototype, nullptr);
+
+    Nest target;
+    Leaf* inSlot = createObject<Leaf>();
+    Leaf* inGroup = createObject<Leaf>();
+    Leaf* alsoInGroup = createObject<Leaf>();
+    target.slots.push_back(Slot{inSlot});
+    target.slots.push_back(Slot{nullptr});
+    ccVector<Leaf*>* targetGroup = target.groups.append();
+    ASSERT_NE(targetGroup, nullptr);
+    targetGroup->push_back(inGroup);
+    targetGroup->push_back(alsoInGroup);
+
+    PrototypeInstantiationContext context;
+    ASSERT_TRUE(prototype->applyTo(context, &target, cls(kNestId)));
+    ASSERT_EQ(target.slots.size(), 1u);
+    ASSERT_NE(target.slots[0].leaf, nullptr);
+    EXPECT_EQ(target.slots[0].leaf->value, 5);
+    ASSERT_EQ(target.groups.size(), 1u);
+    ASSERT_EQ(target.groups[0].size(), 1u);
+    EXPECT_EQ(target.groups[0][0]->value, 6);
+
+    ASSERT_EQ(context.replacedObjects.size(), 3u);
+    const void* expected[] = {inSlot, inGroup, alsoInGroup};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(context.replacedObjects[i].object, expected[i]) << i;
+        EXPECT_EQ(context.replacedObjects[i].objectClass, &cls(kLeafId)) << i;
+    }
+    destroyReplaced(context);
+    delete prototype;
+}
+
+TEST_F(PrototypeTests, TakingHeldObjectsStopsAtPointersAndNullsWhatItTakes)
+{
+    // A Nest held by pointer is taken whole; its leaves stay with it, for its new owner to dispose of.
+    Nest* nest = createObject<Nest>();
+    nest->slots.push_back(Slot{createObject<Leaf>()});
+    ccQualifiedReflectedType pointerType;
+    pointerType.type = &cls(kNestId);
+    pointerType.isPointer = 1;
+    void* pointer = nest;
+    PrototypeInstantiationContext context;
+    ASSERT_TRUE(context.takeHeldObjects(&pointer, pointerType));
+    EXPECT_EQ(pointer, nullptr);
+    ASSERT_EQ(context.replacedObjects.size(), 1u);
+    EXPECT_EQ(context.replacedObjects[0].object, nest);
+    EXPECT_EQ(context.replacedObjects[0].objectClass, &cls(kNestId));
+    EXPECT_NE(nest->slots[0].leaf, nullptr);
+
+    // Held by value, the same Nest gives up its leaf and keeps its slot.
+    ccQualifiedReflectedType valueType;
+    valueType.type = &cls(kNestId);
+    Leaf* leaf = nest->slots[0].leaf;
+    ASSERT_TRUE(context.takeHeldObjects(nest, valueType));
+    EXPECT_EQ(nest->slots[0].leaf, nullptr);
+    ASSERT_EQ(context.replacedObjects.size(), 2u);
+    EXPECT_EQ(context.replacedObjects[1].object, leaf);
+    destroyObject(leaf);
+    destroyObject(nest);
 }
 
 TEST_F(PrototypeTests, ApplyToRequiresTheRootsExactDynamicClass)
@@ -687,3 +762,4 @@ TEST_F(PrototypeTests, NodesComeFromThePoolsAndAreCountedUntilFreed)
     EXPECT_EQ(withoutPools.createRoot(&cls(kHolderId)), nullptr) << "no node without the pools";
     ASSERT_TRUE(PrototypeNode::s_createNodePools());
 }
+} // namespace wcoPrototype_test

@@ -11,89 +11,90 @@
 #include <string>
 #include <vector>
 
+// File-local names stay apart from other test sources built in the same unit.
+namespace wcoReflectionArchive_test
+{
+
 using namespace Korrin;
 using namespace PrototypeTest;
 using Format = Korrin::ReflectionArchiveFormat;
 
-namespace
+namespace ids = CommonCore::ccReflectedTypeIds;
+
+class ReflectionArchive : public PrototypeFixture
 {
-    namespace ids = CommonCore::ccReflectedTypeIds;
-
-    class ReflectionArchive : public PrototypeFixture
+protected:
+    // A qualified type record without template arguments.
+    static Bytes plainType(uint32_t typeId, uint8_t isConst = 0, uint8_t isPointer = 0, uint8_t isPointeeConst = 0,
+                           uint8_t enumAsName = 0)
     {
-    protected:
-        // A qualified type record without template arguments.
-        static Bytes plainType(uint32_t typeId, uint8_t isConst = 0, uint8_t isPointer = 0, uint8_t isPointeeConst = 0,
-                               uint8_t enumAsName = 0)
-        {
-            Bytes bytes;
-            bytes.u32(typeId).u8(isConst).u8(isPointer).u8(isPointeeConst).u32(0).u8(enumAsName).u8(0);
-            return bytes;
-        }
+        Bytes bytes;
+        bytes.u32(typeId).u8(isConst).u8(isPointer).u8(isPointeeConst).u32(0).u8(enumAsName).u8(0);
+        return bytes;
+    }
 
-        // The type table of Leaf: int, ccString, then Leaf {value, name}.
-        static Bytes leafTypeTable()
-        {
-            Bytes bytes;
-            bytes.u32(2).u32(1).u32(0);
-            bytes.u32(ids::kInt).name("int").u32(ids::kString).name("ccString");
-            bytes.u32(kLeafId).name("Leaf").u32(1).u32(0).u32(2).u32(2);
-            bytes.name("value").u32(0).append(plainType(ids::kInt));
-            bytes.name("name").u32(1).append(plainType(ids::kString));
-            return bytes;
-        }
+    // The type table of Leaf: int, ccString, then Leaf {value, name}.
+    static Bytes leafTypeTable()
+    {
+        Bytes bytes;
+        bytes.u32(2).u32(1).u32(0);
+        bytes.u32(ids::kInt).name("int").u32(ids::kString).name("ccString");
+        bytes.u32(kLeafId).name("Leaf").u32(1).u32(0).u32(2).u32(2);
+        bytes.name("value").u32(0).append(plainType(ids::kInt));
+        bytes.name("name").u32(1).append(plainType(ids::kString));
+        return bytes;
+    }
 
-        static std::vector<std::string> namesOf(const ReflectionTypeCollector::TypeList& types)
-        {
-            std::vector<std::string> names;
-            for (const ccReflectedType* type : types)
-                names.emplace_back(type->name.c_str());
-            return names;
-        }
+    static std::vector<std::string> namesOf(const ReflectionTypeCollector::TypeList& types)
+    {
+        std::vector<std::string> names;
+        for (const ccReflectedType* type : types)
+            names.emplace_back(type->name.c_str());
+        return names;
+    }
 
-        // The value stream of an object taken as a pointer to its class.
-        std::vector<uint8_t> valueStreamOf(const void* object, uint32_t classId)
-        {
-            DAZE::PMemoryStream stream(uint64_t(0), true);
-            ReflectionSerializer serializer(stream);
-            EXPECT_TRUE(serializer.visit(const_cast<void*>(object), cls(classId)));
-            return contentOf(stream);
-        }
+    // The value stream of an object taken as a pointer to its class.
+    std::vector<uint8_t> valueStreamOf(const void* object, uint32_t classId)
+    {
+        DAZE::PMemoryStream stream(uint64_t(0), true);
+        ReflectionSerializer serializer(stream);
+        EXPECT_TRUE(serializer.visit(const_cast<void*>(object), cls(classId)));
+        return contentOf(stream);
+    }
 
-        // Builds a prototype of the class from the bytes; null when the builder refuses them. A valid stream
-        // is consumed exactly.
-        Prototype* build(const std::vector<uint8_t>& bytes, uint32_t classId, bool valid = true)
+    // Builds a prototype of the class from the bytes; null when the builder refuses them. A valid stream
+    // is consumed exactly.
+    Prototype* build(const std::vector<uint8_t>& bytes, uint32_t classId, bool valid = true)
+    {
+        DAZE::PMemoryStream input(const_cast<uint8_t*>(bytes.data()), bytes.size(), false, true);
+        Prototype* prototype = new Prototype(*m_registry, &cls(classId));
+        PrototypeBuilder builder(*prototype, input);
+        if (!builder.build())
         {
-            DAZE::PMemoryStream input(const_cast<uint8_t*>(bytes.data()), bytes.size(), false, true);
-            Prototype* prototype = new Prototype(*m_registry, &cls(classId));
-            PrototypeBuilder builder(*prototype, input);
-            if (!builder.build())
-            {
-                delete prototype;
-                return nullptr;
-            }
-            if (valid)
-            {
-                EXPECT_EQ(input.tell(), bytes.size()) << "a value stream is consumed exactly";
-            }
-            return prototype;
+            delete prototype;
+            return nullptr;
         }
+        if (valid)
+        {
+            EXPECT_EQ(input.tell(), bytes.size()) << "a value stream is consumed exactly";
+        }
+        return prototype;
+    }
 
-        // A chain of the given number of links.
-        static Chain* makeChain(uint32_t links)
+    // A chain of the given number of links.
+    static Chain* makeChain(uint32_t links)
+    {
+        Chain* head = createObject<Chain>();
+        Chain* tail = head;
+        for (uint32_t i = 1; i < links; ++i)
         {
-            Chain* head = createObject<Chain>();
-            Chain* tail = head;
-            for (uint32_t i = 1; i < links; ++i)
-            {
-                tail->next = createObject<Chain>();
-                tail = tail->next;
-                tail->value = int(i);
-            }
-            return head;
+            tail->next = createObject<Chain>();
+            tail = tail->next;
+            tail->value = int(i);
         }
-    };
-}
+        return head;
+    }
+};
 
 // ---- Object archives ----
 
@@ -308,6 +309,41 @@ TEST_F(ReflectionArchive, ContainerCountsAreCheckedAgainstTheBytesThatRemain)
     delete empties;
 }
 
+TEST_F(ReflectionArchive, SlotsThatTakeNoBytesAreEachPaidForFromTheInputsBudget)
+{
+    // A bag of 70,000 empty elements in 1.1 KB: the elements take no bytes, but each is a node. Allowing 64
+    // nodes per byte of input let this stream make 70,000 of them; each now costs one element of a budget of
+    // kElementBudgetBase plus kElementsPerByte per byte.
+    const uint32_t padding = 1092;
+    struct Case
+    {
+        uint32_t count;
+        bool builds;
+    };
+    const uint64_t budget = Format::kElementBudgetBase + Format::kElementsPerByte * (8 + padding);
+    const Case cases[] = {{70000, false}, {uint32_t(budget), false}, {3, true}, {uint32_t(budget) - 2, true}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.count);
+        std::vector<uint8_t> bytes = Bytes().u32(kBagId).u32(test.count).data;
+        bytes.resize(bytes.size() + padding, 0);
+        DAZE::PMemoryStream input(bytes.data(), bytes.size(), false, true);
+        Prototype prototype(*m_registry, &cls(kBagId));
+        PrototypeBuilder builder(prototype, input);
+        EXPECT_EQ(builder.build(), test.builds);
+        if (test.builds)
+        {
+            EXPECT_EQ(prototype.getRoot()->findContainer("empties")->getEntries().size(), test.count);
+            EXPECT_EQ(builder.getLimits().getFailure(), nullptr);
+        }
+        else
+        {
+            EXPECT_STREQ(builder.getLimits().getFailure(), ReflectionReadLimits::kTooManyElements);
+            EXPECT_EQ(input.tell(), 8u) << "refused before any slot";
+        }
+    }
+}
+
 TEST_F(ReflectionArchive, SmallestValueSizesBoundTheSlotCounts)
 {
     const ccReflectedClassType& holder = cls(kHolderId);
@@ -323,12 +359,16 @@ TEST_F(ReflectionArchive, SmallestValueSizesBoundTheSlotCounts)
         {"leaves", 3, 12}, // a pointer takes its class id
         {"leaves", 0, 0},
     };
+    ReflectionValueSizes sizes(*m_registry);
     for (const Case& test : cases)
-        EXPECT_EQ(Format::minimumSlotsSize(holder.findField(test.field, false)->type, test.count), test.bytes) << test.field;
+        EXPECT_EQ(sizes.slotsSize(holder.findField(test.field, false)->type, test.count), test.bytes) << test.field;
     // Holder: count, ratio (1 each), label (1), leaf (value and name: 2), shape (4), three containers (4 each).
-    EXPECT_EQ(Format::minimumClassValueSize(holder), 1u + 1 + 1 + 2 + 4 + 4 + 4 + 4 + 4);
-    EXPECT_EQ(Format::minimumClassValueSize(cls(kEmptyId)), 0u);
-    EXPECT_EQ(Format::minimumValueSize(cls(kBagId).fields[0]->type), 4u);
+    EXPECT_EQ(sizes.classSize(holder), 1u + 1 + 1 + 2 + 4 + 4 + 4 + 4 + 4);
+    EXPECT_EQ(sizes.classSize(holder), 25u) << "a size worked out is kept";
+    EXPECT_EQ(sizes.classSize(cls(kEmptyId)), 0u);
+    EXPECT_EQ(sizes.valueSize(cls(kBagId).fields[0]->type), 4u);
+    // Circle: its own radius after the sides of Shape.
+    EXPECT_EQ(sizes.classSize(cls(kCircleId)), 2u);
 }
 
 TEST_F(ReflectionArchive, PrimitivesAreLittleEndianAndExact)
@@ -472,3 +512,4 @@ TEST_F(ReflectionArchive, CorruptedValueRangesAndBytesFailCleanly)
     }
     delete original;
 }
+} // namespace wcoReflectionArchive_test
