@@ -53,6 +53,26 @@ static void BM_PMallocPFree_Fill0xCD(benchmark::State& state)
 }
 BENCHMARK(BM_PMallocPFree_Fill0xCD)->Apply(blockSizes)->Threads(1)->Threads(8)->UseRealTime();
 
+// Fills most of one chunk of the smallest class (16252 slots) and frees it again: the cost of
+// finding each next free slot as the chunk fills.
+static void BM_PMallocPFree_FillChunk(benchmark::State& state)
+{
+    constexpr int kBlocks = 16000;
+    void* keep = PMalloc(0);
+    static void* blocks[kBlocks];
+    for (auto _ : state)
+    {
+        for (void*& block : blocks)
+            block = PMalloc(0);
+        benchmark::DoNotOptimize(blocks);
+        for (void* block : blocks)
+            PFree(block);
+    }
+    PFree(keep);
+    state.SetItemsProcessed(state.iterations() * kBlocks);
+}
+BENCHMARK(BM_PMallocPFree_FillChunk)->Unit(benchmark::kMicrosecond);
+
 static void BM_MallocFree(benchmark::State& state)
 {
     const auto size = static_cast<std::size_t>(state.range(0));
@@ -111,6 +131,26 @@ static void BM_PStringHeap2AllocateFree(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 BENCHMARK(BM_PStringHeap2AllocateFree)->Apply(stringSizes)->Threads(1)->Threads(8)->UseRealTime();
+
+// The same through the global heap's entry point, as the scene core's names take it.
+static void BM_PStringHeap2_sAllocateFree(benchmark::State& state)
+{
+    const auto size = static_cast<std::size_t>(state.range(0));
+    PStringHeap2* heap = PStringHeap2::s_create();
+    void* keep = PStringHeap2::s_allocate(size, __FILE__, __LINE__);
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (void*& block : blocks)
+            block = PStringHeap2::s_allocate(size, __FILE__, __LINE__);
+        benchmark::DoNotOptimize(blocks);
+        for (void* block : blocks)
+            heap->free(block);
+    }
+    heap->free(keep);
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_PStringHeap2_sAllocateFree)->Apply(stringSizes)->Threads(1)->Threads(8)->UseRealTime();
 
 static void BM_StringMallocFree(benchmark::State& state)
 {

@@ -175,6 +175,10 @@ namespace DAZE
         uint64_t freeSlotBytes;
 
         uint32_t* bitmap() { return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(this) - bitmapBytes); }
+        // Index of the first bitmap word that may hold a clear bit: every word below it is all
+        // ones. It lives in the bytes just below the bitmap, which in every class lie past the last
+        // slot (see buildSizeClasses), so the trailer keeps its layout and no slot is lost.
+        uint32_t& firstFreeWord() { return *reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(this) - bitmapBytes - sizeof(uint32_t)); }
     };
 
     struct PMemoryManager::SizeClass
@@ -295,6 +299,10 @@ namespace DAZE
             c.bitmapBytes = ((chunkSize - kBitmapReserve) / maximum + 31) / 32 * 4;
             uint64_t reserved = c.bitmapBytes + kChunkTrailerSize > kBitmapReserve ? c.bitmapBytes + kChunkTrailerSize : kBitmapReserve;
             c.slotCount = (chunkSize - reserved) / maximum;
+            // The slots end at least 8 bytes below the bitmap in every class, leaving room for the
+            // chunk's first-free-word index.
+            if (chunkSize - kChunkTrailerSize - c.bitmapBytes - c.slotCount * maximum < sizeof(uint32_t))
+                std::abort();
             previous = maximum;
             float grown = float(maximum) * (1.0f + m_growthFactor);
             maximum = roundUp(uint64_t(grown), 16);
@@ -428,6 +436,7 @@ namespace DAZE
             chunk->bitmapBytes = c.bitmapBytes;
             chunk->freeSlotBytes = c.slotCount * c.stats.slotSize;
             std::memset(chunk->bitmap(), 0, c.bitmapBytes);
+            chunk->firstFreeWord() = 0;
             c.stats.freeSlotBytes += chunk->freeSlotBytes;
             c.stats.chunkOverheadBytes += chunkSize - c.slotCount * c.stats.slotSize;
             ++c.stats.chunkCount;
@@ -436,17 +445,20 @@ namespace DAZE
             SizeClass::pushFront(c.partial, chunk);
         }
 
-        // First clear bit: whole words of ones are skipped, then bits least significant first.
+        // First clear bit: whole words of ones are skipped, then bits least significant first. The
+        // words below the chunk's first-free-word index are all ones, so the search starts there
+        // and finds the same lowest clear bit as a search from word 0.
         uint32_t* words = chunk->bitmap();
         uint64_t wordCount = chunk->bitmapBytes / 4;
         uint64_t index = 0;
-        for (uint64_t w = 0; w < wordCount; ++w)
+        for (uint64_t w = chunk->firstFreeWord(); w < wordCount; ++w)
         {
             if (words[w] == 0xFFFFFFFFu)
                 continue;
             uint32_t bit = uint32_t(__builtin_ctz(~words[w]));
             words[w] |= 1u << bit;
             index = w * 32 + bit;
+            chunk->firstFreeWord() = uint32_t(words[w] == 0xFFFFFFFFu ? w + 1 : w);
             break;
         }
         uint64_t slotSize = c.stats.slotSize;
@@ -500,6 +512,8 @@ namespace DAZE
             --c.stats.fitHistogram[fitBucket(gross, c.stats.previousMaximum, slotSize)];
 
             words[index / 32] &= ~mask;
+            if (index / 32 < chunk->firstFreeWord())
+                chunk->firstFreeWord() = uint32_t(index / 32);
             bool wasFull = chunk->freeSlotBytes == 0;
             chunk->freeSlotBytes += slotSize;
             if (wasFull)

@@ -9,6 +9,7 @@
 #include "SceneCore/Core/PMemoryManager.h"
 #include "SceneCore/Core/PMemorySnapshot.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -27,7 +28,9 @@ namespace DAZE
         static_assert(sizeof(BlockHeader) == 4);
 
         alignas(PStringHeap2) unsigned char s_storage[sizeof(PStringHeap2)];
-        PStringHeap2* s_heap = nullptr;
+        // Published with release once constructed, so a reader that sees it sees a whole heap; the
+        // life lock only serialises creation and destruction.
+        std::atomic<PStringHeap2*> s_heap{nullptr};
         std::mutex s_heapLifeLock;
     }
 
@@ -258,30 +261,45 @@ namespace DAZE
     {
         snapshot.clear();
         std::lock_guard<std::mutex> guard(s_heapLifeLock);
-        if (s_heap != nullptr)
-            s_heap->waitIdle();
+        if (PStringHeap2* heap = s_heap.load(std::memory_order_acquire))
+            heap->waitIdle();
         return PE_NO_ERROR;
     }
 
     PStringHeap2* PStringHeap2::s_create()
     {
+        if (PStringHeap2* heap = s_heap.load(std::memory_order_acquire))
+            return heap;
         std::lock_guard<std::mutex> guard(s_heapLifeLock);
-        if (s_heap == nullptr)
-            s_heap = new (s_storage) PStringHeap2();
-        return s_heap;
+        PStringHeap2* heap = s_heap.load(std::memory_order_acquire);
+        if (heap == nullptr)
+        {
+            heap = new (s_storage) PStringHeap2();
+            s_heap.store(heap, std::memory_order_release);
+        }
+        return heap;
     }
 
     void PStringHeap2::s_destroy()
     {
         std::lock_guard<std::mutex> guard(s_heapLifeLock);
-        if (s_heap != nullptr)
+        if (PStringHeap2* heap = s_heap.load(std::memory_order_acquire))
         {
-            s_heap->~PStringHeap2();
-            s_heap = nullptr;
+            // Unpublished first: a caller that still finds the heap finds a whole one.
+            s_heap.store(nullptr, std::memory_order_release);
+            heap->~PStringHeap2();
         }
     }
 
-    PStringHeap2* PStringHeap2::s_get() { return s_heap; }
+    PStringHeap2* PStringHeap2::s_get() { return s_heap.load(std::memory_order_acquire); }
 
-    void* PStringHeap2::s_allocate(std::size_t size, const char* file, uint32_t line) { return s_create()->allocate(size, file, line); }
+    // The heap exists for the allocator's whole life, so the life lock is taken only when it does
+    // not exist yet.
+    void* PStringHeap2::s_allocate(std::size_t size, const char* file, uint32_t line)
+    {
+        PStringHeap2* heap = s_heap.load(std::memory_order_acquire);
+        if (heap == nullptr)
+            heap = s_create();
+        return heap->allocate(size, file, line);
+    }
 }

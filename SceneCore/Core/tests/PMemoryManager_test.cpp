@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <limits>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -254,6 +255,80 @@ TEST(PMemoryManager, SlotsPast64KiBCarryTheirChunkTag)
         m.free(p);
     EXPECT_EQ(Platform::reservedRegionCount(), regionsBefore) << "the empty chunk went back to the system";
     EXPECT_EQ(m.getSizeClassStats(0).chunkCount, 0u);
+}
+
+TEST(PMemoryManager, TheLowestClearSlotIsTakenAfterFreesInTheMiddle)
+{
+    // Class 0: 16-byte slots, 16252 of them in one chunk, a bitmap of 512 words.
+    PMemoryManager m(EBlockSource_SizeClasses);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3000; ++i)
+        blocks.push_back(m.allocate(0, 16));
+    const uintptr_t region = regionOf(blocks[0]);
+    auto slotOf = [&](const void* p) { return (address(p) - 16 - region) / 16; };
+    ASSERT_EQ(slotOf(blocks[2999]), 2999u);
+
+    // Freed out of order, in several words and at word edges: they come back lowest first, then
+    // the slots never used.
+    const uint32_t freed[] = {2000, 37, 1500, 32, 63, 64, 31, 2999};
+    for (uint32_t slot : freed)
+        m.free(blocks[slot]);
+    const uint32_t expected[] = {31, 32, 37, 63, 64, 1500, 2000, 2999, 3000, 3001};
+    for (uint32_t slot : expected)
+    {
+        void* p = m.allocate(0, 16);
+        EXPECT_EQ(slotOf(p), slot);
+        if (slot < 3000)
+            blocks[slot] = p;
+        else
+            blocks.push_back(p);
+    }
+
+    // A model of the free slots: every allocation takes the lowest one. Slot 0 stays live so that
+    // the chunk is never released.
+    std::set<uint32_t> free;
+    uint32_t fresh = uint32_t(blocks.size());
+    std::vector<void*> live(blocks.begin(), blocks.end());
+    uint32_t seed = 12345;
+    for (int step = 0; step < 6000; ++step)
+    {
+        seed = seed * 1103515245u + 12345u;
+        uint32_t choice = (seed >> 8) % 100;
+        if (choice < 45 && live.size() > 1)
+        {
+            uint32_t slot = 1 + (seed >> 4) % uint32_t(live.size() - 1);
+            if (live[slot] == nullptr)
+                continue;
+            m.free(live[slot]);
+            live[slot] = nullptr;
+            free.insert(slot);
+        }
+        else
+        {
+            uint32_t want = free.empty() ? fresh : *free.begin();
+            void* p = m.allocate(0, 16);
+            ASSERT_EQ(slotOf(p), want) << "step " << step;
+            if (free.empty())
+            {
+                live.push_back(p);
+                ++fresh;
+            }
+            else
+            {
+                free.erase(free.begin());
+                live[want] = p;
+            }
+        }
+    }
+    EXPECT_EQ(m.getSizeClassStats(0).chunkCount, 1u);
+    for (void* p : live)
+        m.free(p);
+    EXPECT_EQ(m.getSizeClassStats(0).chunkCount, 0u);
+
+    // A new chunk starts its search at its first slot again.
+    void* first = m.allocate(0, 16);
+    EXPECT_EQ(address(first) - 16, regionOf(first));
+    m.free(first);
 }
 
 TEST(PMemoryManager, FullestChunkServesFirstAndAnEmptyChunkIsReleased)

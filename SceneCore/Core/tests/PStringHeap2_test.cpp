@@ -174,6 +174,41 @@ TEST(PStringHeap2, GlobalHeapIsCreatedOnce)
     heap->free(p);
 }
 
+TEST(PStringHeap2DeathTest, ThreadsRacingToTheFirstAllocationShareOneGlobalHeapConcurrent)
+{
+    // In a child, so that the test program's own global heap is left alone.
+    EXPECT_EXIT(
+        {
+            PMemoryManager::s_initialize();
+            PStringHeap2::s_destroy();
+            if (PStringHeap2::s_get() != nullptr)
+                std::_Exit(2);
+            constexpr int kThreads = 8;
+            PStringHeap2* seen[kThreads] = {};
+            void* blocks[kThreads] = {};
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kThreads; ++i)
+                threads.emplace_back([&, i] {
+                    blocks[i] = PStringHeap2::s_allocate(5, __FILE__, __LINE__);
+                    seen[i] = PStringHeap2::s_get();
+                });
+            for (std::thread& t : threads)
+                t.join();
+            PStringHeap2* heap = PStringHeap2::s_get();
+            bool paged = heap != nullptr && heap->getBlockSource() == EBlockSource_SizeClasses;
+            for (int i = 0; i < kThreads; ++i)
+            {
+                if (blocks[i] == nullptr || seen[i] != heap || blockSize(blocks[i]) != 8u)
+                    std::_Exit(1);
+                if (paged && !heap->ownsPage(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(blocks[i]) & ~uintptr_t(65535))))
+                    std::_Exit(1);
+            }
+            heap->freeMany(blocks, kThreads);
+            std::_Exit(heap == PStringHeap2::s_create() && (!paged || heap->getPageCount() == 0) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(PStringHeap2, PagesAreSystemAllocationsOfTheMemoryManager)
 {
     PMemoryManager::s_initialize();
