@@ -7,6 +7,7 @@
 #include "SceneCore/Core/PFreeList.h"
 #include "SceneCore/Core/PMemoryManager.h"
 #include "SceneCore/Core/PNamingConflict.h"
+#include "SceneCore/Core/PParser.h"
 #include "SceneCore/Core/PStringHeap2.h"
 
 #include <cstdio>
@@ -56,6 +57,8 @@ namespace DAZE
         PDatabase* s_internalDatabase = nullptr;
         PDatabase::AfterLinkHook s_afterLinkHook = nullptr;
         PDatabase::SLinkResolverHooks s_resolverHooks = {nullptr, nullptr, nullptr};
+        PDatabase::RegistryHook s_registerHook = nullptr;
+        PDatabase::RegistryHook s_unregisterHook = nullptr;
 
         char s_currentVersion[PDatabase::kVersionSize + 1] = "";
         int32_t s_currentMinorVersion = 0;
@@ -422,10 +425,14 @@ namespace DAZE
         m_sentinels[m_sentinelSlots - 1] = end;
         m_section.unlock();
         ++s_liveDatabases;
+        if (s_registerHook != nullptr)
+            s_registerHook(this);
     }
 
     PDatabase::~PDatabase()
     {
+        if (s_unregisterHook != nullptr)
+            s_unregisterHook(this);
         // Links first, while every object is still there.
         releaseAllLinks();
         {
@@ -596,6 +603,8 @@ namespace DAZE
         return s_internalDatabase;
     }
 
+    PDatabase* PDatabase::s_getInternalDatabasePointerIfAny() { return s_internalDatabase; }
+
     void PDatabase::setFullyLoaded()
     {
         std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -705,6 +714,48 @@ namespace DAZE
             treeRemove(*treeFor(entry.hash), &entry);
         if (notify && (indexed || listed))
             notifyRemoved(object);
+        return PE_NO_ERROR;
+    }
+
+    namespace
+    {
+        std::atomic<uint8_t> s_abortLoading{0};
+    }
+
+    void PDatabase::s_setAbortLoading(bool abort) { s_abortLoading.store(abort ? 1 : 0, std::memory_order_release); }
+
+    bool PDatabase::s_isLoadingAborted() { return s_abortLoading.load(std::memory_order_acquire) != 0; }
+
+    PResult PDatabase::loadObject(PParser* parser, PObject** object)
+    {
+        if (object != nullptr)
+            *object = nullptr;
+        if (parser == nullptr)
+            return PE_NULL_POINTER;
+        if (s_isLoadingAborted())
+            return PE_FUNCTION_FAILED;
+        PElement* element = parser->getCurrentElement();
+        if (element == nullptr || element->getFactory() == nullptr)
+            return PE_NO_ERROR;
+        PResult result = PE_NO_ERROR;
+        PObject* loaded = element->createObject(this, PObject::getObjectBeingLoadedName(), &result);
+        if (loaded == nullptr)
+            return result;
+        if (loaded->getName() == nullptr)
+        {
+            delete loaded;
+            return PE_NO_ERROR;
+        }
+        result = loaded->load(parser);
+        if (result == PE_NO_ERROR)
+            result = addObject(loaded);
+        if (result != PE_NO_ERROR)
+        {
+            delete loaded;
+            return result;
+        }
+        if (object != nullptr)
+            *object = loaded;
         return PE_NO_ERROR;
     }
 
@@ -1102,6 +1153,12 @@ namespace DAZE
     }
 
     void PDatabase::s_setLinkResolverHooks(const SLinkResolverHooks& hooks) { s_resolverHooks = hooks; }
+
+    void PDatabase::s_setRegistryHooks(RegistryHook registerDatabase, RegistryHook unregisterDatabase)
+    {
+        s_registerHook = registerDatabase;
+        s_unregisterHook = unregisterDatabase;
+    }
 
     uint32_t PDatabase::getPendingLinkCount() const
     {

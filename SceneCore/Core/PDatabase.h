@@ -20,6 +20,7 @@ namespace DAZE
     class PElement;
     class PFreeList;
     class PFreeListThreadSafe;
+    class PParser;
 
     // The sentinel of one listable type in a database's chain, with the database's pool of that type.
     struct PDatabaseListableSentinelNode
@@ -120,6 +121,8 @@ namespace DAZE
         // The process-wide internal database, made on first use; its identifier.
         static uint32_t s_getInternalDatabase();
         static PDatabase* s_getInternalDatabasePointer();
+        // The internal database when it exists; null otherwise (nothing is made).
+        static PDatabase* s_getInternalDatabasePointerIfAny();
         void setFullyLoaded();
         bool isFullyLoaded() const;
         void waitUntilFullyLoaded() const;
@@ -148,6 +151,13 @@ namespace DAZE
         PResult removeObject(PObject* object, bool notify);
         PObject* link(const char* name) const;
         bool isNameUsed(const char* name) const;
+        // Creates and loads the object of the parser's current element and adds it. 9 while loading
+        // is aborted; 0 and no object when the type has no factory or the object got no name; a
+        // failed load deletes the object and is returned.
+        PResult loadObject(PParser* parser, PObject** object);
+        // The process-wide abort flag: while it is set, loads stop before the next object.
+        static void s_setAbortLoading(bool abort);
+        static bool s_isLoadingAborted();
         // Calls the visitor with each object in name-index order until it returns false.
         using Visitor = bool (*)(PObject* object, void* context);
         void forEachObject(Visitor visitor, void* context) const;
@@ -216,6 +226,10 @@ namespace DAZE
             void (*dropUnneededReadBits)(PDatabase* database);
         };
         static void s_setLinkResolverHooks(const SLinkResolverHooks& hooks);
+        // The resolver's registry: told of each database built (to register it) and of each database
+        // deleted (to take it out if it is still registered). Null hooks: no registry.
+        using RegistryHook = void (*)(PDatabase* database);
+        static void s_setRegistryHooks(RegistryHook registerDatabase, RegistryHook unregisterDatabase);
 
         // ---- Dependencies ----
         PResult addDependent(uint32_t id);

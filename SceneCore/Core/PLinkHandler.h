@@ -1,16 +1,20 @@
 // Link handlers: an object does not set a link to another object itself but asks a handler.
-// PLinkHandlerLinkResolver is the default handler; PLinkResolverLoadHandler links by name while a
-// scene file is read.
+// PLinkHandlerLinkResolver passes links to the link resolver, PLinkHandlerDirect sets them on the
+// spot, and PCloneLinkHandler defers the links of a tree being cloned until every clone exists.
 #pragma once
 
 #include "SceneCore/Core/DAZEExport.h"
+#include "SceneCore/Core/PLinkResolver.h"
 #include "SceneCore/Core/PResult.h"
 
 #include <cstdint>
 
 namespace DAZE
 {
+    class PCloneLinkRequestBase;
     class PDatabase;
+    class PElement;
+    class PFreeList;
     class PLinkProxyBase;
     class PObject;
 
@@ -29,12 +33,13 @@ namespace DAZE
         // Clones the object into the database with this handler.
         virtual PObject* cloneObject(PObject* object, PDatabase* database, const char* name);
 
+        uintptr_t getValue() const { return m_value; }
+
     protected:
         uintptr_t m_value = 0;
     };
 
-    // The default handler: sets the link and, for a target in another database, records the
-    // dependency both ways (the dependent database holds a reference on its target).
+    // The default handler: every link goes to PLinkResolver::requestLink.
     class DAZE_API PLinkHandlerLinkResolver : public PLinkHandler
     {
     public:
@@ -42,16 +47,58 @@ namespace DAZE
         PResult link(PLinkProxyBase* proxy, PObject* owner, PObject* target) override;
     };
 
-    // The link handler of the scene file readers: links by the name of the target. A name
-    // beginning with '#' names an object of the requesting object's database by the rest of the text.
-    class DAZE_API PLinkResolverLoadHandler
+    // Sets each link on the spot through the proxy, without the resolver and without dependency
+    // records: for copies of one object's contents into another existing object.
+    class PLinkHandlerDirect : public PLinkHandler
     {
     public:
-        PLinkResolverLoadHandler() = default;
-        PLinkResolverLoadHandler(const PLinkResolverLoadHandler&) = delete;
-        PLinkResolverLoadHandler& operator=(const PLinkResolverLoadHandler&) = delete;
-        virtual ~PLinkResolverLoadHandler();
-        // A target that is not there yet leaves the proxy empty (result 0).
-        virtual PResult link(PObject* requester, const char* targetName, PLinkProxyBase* proxy);
+        static PLinkHandlerDirect s_singleton;
+        // Always 0.
+        PResult link(PLinkProxyBase* proxy, PObject* owner, PObject* target) override;
+    };
+
+    // What object was cloned into which.
+    struct PClonedObjectRecord
+    {
+        PClonedObjectRecord* next;
+        PObject* source;
+        PObject* clone;
+    };
+
+    // The handler of a tree being cloned from one database into another: links to objects of the
+    // source database wait until the clone is complete and then point at the clones of their targets.
+    class DAZE_API PCloneLinkHandler : public PLinkHandler
+    {
+    public:
+        static constexpr uint32_t kRecordsPerBlock = 100;
+
+        PCloneLinkHandler(PDatabase* source, PDatabase* target);
+        ~PCloneLinkHandler() override;
+
+        PResult link(PLinkProxyBase* proxy, PObject* owner, PObject* target) override;
+        PResult addClonedObject(PObject* source, PObject* clone) override;
+        PObject* cloneObject(PObject* object, PDatabase* database, const char* name) override;
+        // Whether a target of this type is cloned along with the objects that link to it.
+        virtual bool shouldClone(const PElement* element) = 0;
+
+        // Points every deferred link at the clone of its target, then runs every clone's fix-up.
+        PResult resolveLinks();
+
+        void setCloning(bool cloning) { m_cloning = cloning ? 1 : 0; }
+        bool isCloning() const { return m_cloning != 0; }
+        PDatabase* getSourceDatabase() const { return m_source; }
+        PDatabase* getTargetDatabase() const { return m_target; }
+        // The clone recorded for an object; null when none.
+        PObject* findClone(const PObject* source) const;
+        uint32_t getPendingCount() const;
+
+    private:
+        PFreeList* m_records;
+        PDatabase* m_source;
+        PDatabase* m_target;
+        PCloneLinkRequestBase* m_pending = nullptr;
+        PClonedObjectRecord* m_first = nullptr;
+        PClonedObjectRecord* m_last = nullptr;
+        uint8_t m_cloning = 0;
     };
 }

@@ -4,6 +4,7 @@
 
 #include "SceneCore/Core/DAZEExport.h"
 #include "SceneCore/Core/PElement.h"
+#include "SceneCore/Core/PLinkRequest.h"
 
 namespace DAZE
 {
@@ -28,7 +29,14 @@ namespace DAZE
         {
             return other != nullptr && other->getTargetElement() == getTargetElement() && other->getLinkAddress() == getLinkAddress();
         }
+        // A request carrying a copy of this proxy; null when the pool gives none.
+        virtual PLinkRequestBase* makeLinkRequest(PObject* requester, const char* targetName) const = 0;
+        // A clone request (owner of the link, its target) carrying a copy of this proxy; null when
+        // the pool gives none.
+        virtual PCloneLinkRequestBase* makeCloneLinkRequest(PObject* owner, PObject* target) const = 0;
         virtual PObject** getLinkAddress() const { return m_address; }
+
+        void setLinkAddress(PObject** address) { m_address = address; }
 
     protected:
         PObject** m_address;
@@ -41,5 +49,19 @@ namespace DAZE
     public:
         explicit PLinkProxy(T** address) : PLinkProxyBase(reinterpret_cast<PObject**>(address)) {}
         PElement* getTargetElement() const override { return &T::s_element; }
+        PLinkRequestBase* makeLinkRequest(PObject* requester, const char* targetName) const override
+        {
+            return new PLinkRequest<T>(requester, targetName, *this);
+        }
+        PCloneLinkRequestBase* makeCloneLinkRequest(PObject* owner, PObject* target) const override
+        {
+            return new PCloneLinkRequest<T>(owner, target, *this);
+        }
     };
+
+    template <typename T>
+    void PLinkRequest<T>::setProxy(const PLinkProxyBase* other)
+    {
+        m_proxy.setLinkAddress(other->getLinkAddress());
+    }
 }

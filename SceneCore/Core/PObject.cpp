@@ -6,6 +6,7 @@
 #include "SceneCore/Core/PFreeList.h"
 #include "SceneCore/Core/PLinkHandler.h"
 #include "SceneCore/Core/PLinkProxy.h"
+#include "SceneCore/Core/PLinkResolver.h"
 #include "SceneCore/Core/PMemoryManager.h"
 #include "SceneCore/Core/PNamingConflict.h"
 #include "SceneCore/Core/PParser.h"
@@ -322,6 +323,8 @@ namespace DAZE
             }
             proxy->set(nullptr);
         }
+        // A link still waiting by name is given up with it.
+        PLinkResolver::dropPendingRequest(proxy);
         return PE_NO_ERROR;
     }
 
