@@ -15,7 +15,6 @@ namespace CommonCore
     {
         constexpr float s_pi = 3.1415927f;
         constexpr float s_twoPi = 6.2831855f;
-        constexpr float s_halfPi = s_pi * 0.5f;
         // Below this distance (pi / 6, thirty degrees) the anticipation motion neither winds up nor
         // follows through.
         constexpr float s_smallMotion = 0.5235988f;
