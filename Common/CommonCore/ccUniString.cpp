@@ -115,11 +115,11 @@ namespace CommonCore
         void putNumber(WideFormatBuffer& out, const Flags& flags, int64_t width, int64_t precision, bool canZeroPad, const char* conversion,
                        Value value)
         {
-            char spec[16];
-            std::snprintf(spec, sizeof(spec), "%%%s%s%s", flags.passed, precision < 0 ? "" : ".*", conversion);
+            char directive[16];
+            std::snprintf(directive, sizeof(directive), "%%%s%s%s", flags.passed, precision < 0 ? "" : ".*", conversion);
             char narrow[kFormatBufferSize];
-            int written = precision < 0 ? std::snprintf(narrow, sizeof(narrow), spec, value)
-                                        : std::snprintf(narrow, sizeof(narrow), spec, static_cast<int>(precision), value);
+            int written = precision < 0 ? std::snprintf(narrow, sizeof(narrow), directive, value)
+                                        : std::snprintf(narrow, sizeof(narrow), directive, static_cast<int>(precision), value);
             if (written < 0)
                 return;
             const int64_t length = written;

@@ -1,6 +1,7 @@
 // Depth-first and sibling-group walks over node trees, and the node tests shared by traversals.
 #include "SceneCore/Core/PTraversal.h"
 
+#include "SceneCore/Core/PCamera.h"
 #include "SceneCore/Core/PMemoryManager.h"
 #include "SceneCore/Core/PNode.h"
 
@@ -113,6 +114,32 @@ namespace DAZE
             if (!(coordinates[axis] >= minimum[axis] && coordinates[axis] <= maximum[axis]))
                 return false;
         return true;
+    }
+
+    // ---- Camera finder ----
+
+    bool PCameraFinder::acceptCamera(PNode* node)
+    {
+        // Only camera nodes match, also with accept-any: the match is used as a camera.
+        if (node == nullptr || !node->isTypeOf(&PCameraNode::s_element))
+            return false;
+        auto* camera = static_cast<PCameraNode*>(node);
+        if (!m_acceptAny && !(camera->isEnabled() && camera->isSelected()))
+            return false;
+        m_match = camera;
+        return true;
+    }
+
+    PTraversalContinueType PCameraFinder::preTraversalCallback(PNode* node, PTraversalContext*)
+    {
+        return acceptCamera(node) ? PTC_STOP : PTC_CONTINUE;
+    }
+
+    PCameraNode* PCameraFinder::find(PNode* node)
+    {
+        m_match = nullptr;
+        traverseDepthFirstRecurse(node, nullptr);
+        return m_match;
     }
 
     // ---- Point collector ----

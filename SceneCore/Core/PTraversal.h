@@ -1,6 +1,6 @@
 // PTraversal: a walk over a tree of scene-graph nodes that calls a pair of virtual callbacks on
 // each node, depth first or sibling group by sibling group; with the node tests that traversals and
-// their users share (world-matrix update and point-in-bounds collection).
+// their users share (world-matrix update, camera matching and point-in-bounds collection).
 #pragma once
 
 #include "SceneCore/Core/DAZEExport.h"
@@ -11,6 +11,7 @@
 
 namespace DAZE
 {
+    class PCameraNode;
     class PNode;
     // Opaque to the walk: passed to the callbacks and to the nodes, which compute their children's context.
     class PTraversalContext;
@@ -62,6 +63,30 @@ namespace DAZE
     private:
         uint32_t m_traversalId;
         uint32_t m_phase = 0;
+    };
+
+    // Finds the first camera node of a walk that is enabled and selected (with accept-any: the
+    // first camera node).
+    class DAZE_API PCameraFinder : public PTraversal
+    {
+    public:
+        explicit PCameraFinder(bool acceptAny = false) : m_acceptAny(acceptAny) {}
+
+        // True, storing the node as the match, for a camera node that is enabled and selected, or
+        // for any camera node when accept-any is set; false otherwise.
+        bool acceptCamera(PNode* node);
+        // Stops the walk at the first accepted node.
+        PTraversalContinueType preTraversalCallback(PNode* node, PTraversalContext* context) override;
+        // Walks a node, its children and its following siblings depth first; the first match or null.
+        PCameraNode* find(PNode* node);
+
+        PCameraNode* getMatch() const { return m_match; }
+        bool getAcceptAny() const { return m_acceptAny; }
+        void setAcceptAny(bool acceptAny) { m_acceptAny = acceptAny; }
+
+    private:
+        PCameraNode* m_match = nullptr;
+        bool m_acceptAny;
     };
 
     // Collects every node of a walk that holds a point (in its local bounding box).

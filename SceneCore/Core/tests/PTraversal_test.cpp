@@ -1,6 +1,8 @@
 // Scene traversal: depth-first and sibling-group walks with their continue codes, node contexts,
-// world-matrix update, point-in-bounds test and point collection.
+// world-matrix update, camera matching, point-in-bounds test and point collection.
 #include "SceneCore/Core/PTraversal.h"
+
+#include "SceneCore/Core/PCamera.h"
 
 #include "SceneCore/Core/tests/PNodeTestSupport.h"
 
@@ -278,5 +280,57 @@ namespace PTraversal_test
         }
         EXPECT_EQ(found, (std::vector<std::string>{"root1", "a"}));
         EXPECT_EQ(collector.getResult(), PE_NO_ERROR);
+    }
+
+    TEST_F(TraversalTest, CameraMatchNeedsEnabledAndSelectedUnlessAcceptAny)
+    {
+        auto* camera = node(*m_database, "camera", &PCameraNode::s_element);
+        auto* cameraNode = static_cast<PCameraNode*>(camera);
+        PNode* plain = node(*m_database, "plain", &ContextNode::s_element);
+        const struct
+        {
+            PNode* node;
+            bool enabled, selected, acceptAny, accepted;
+        } cases[] = {
+            {camera, true, true, false, true},  {camera, true, false, false, false}, {camera, false, true, false, false},
+            {camera, false, false, true, true}, {plain, true, true, false, false},   {plain, true, true, true, false},
+        };
+        for (const auto& c : cases)
+        {
+            c.node->setEnabled(c.enabled);
+            cameraNode->setSelected(c.node == camera && c.selected);
+            PCameraFinder finder(c.acceptAny);
+            EXPECT_EQ(finder.acceptCamera(c.node), c.accepted) << c.node->getName() << " " << c.enabled << c.selected << c.acceptAny;
+            EXPECT_EQ(finder.getMatch(), c.accepted ? cameraNode : nullptr);
+        }
+    }
+
+    TEST_F(TraversalTest, CameraFinderStopsAtTheFirstMatch)
+    {
+        // root1 > (a > (a1, a2), b > b1): cameras below a2, b1 and after root1.
+        auto* first = static_cast<PCameraNode*>(node(*m_database, "first", &PCameraNode::s_element));
+        auto* second = static_cast<PCameraNode*>(node(*m_database, "second", &PCameraNode::s_element));
+        auto* third = static_cast<PCameraNode*>(node(*m_database, "third", &PCameraNode::s_element));
+        PNode* a = root1->getFirstChild();
+        a->getFirstChild()->getNextSibling()->addChild(first);
+        a->getNextSibling()->getFirstChild()->addChild(second);
+        root1->getParent()->insertChildAfter(root1, third);
+
+        std::vector<std::string> log;
+        ContextNode::s_log = &log;
+        PCameraFinder finder;
+        EXPECT_EQ(finder.find(root1), nullptr);
+        second->setSelected(true);
+        third->setSelected(true);
+        log.clear();
+        EXPECT_EQ(finder.find(root1), second);
+        // The walk ended at the match: root1's sibling "third" was never visited.
+        EXPECT_EQ(log.back(), "on b1");
+
+        PCameraFinder any(true);
+        EXPECT_EQ(any.find(root1), first);
+        first->setEnabled(false);
+        EXPECT_EQ(any.find(root1), first);
+        EXPECT_EQ(finder.find(root1->getNextSibling()), third);
     }
 }
