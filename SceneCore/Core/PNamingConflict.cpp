@@ -3,6 +3,7 @@
 
 #include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PElement.h"
+#include "SceneCore/Core/PParser.h"
 #include "SceneCore/Core/PStringHeap2.h"
 
 #include <cstring>
@@ -63,4 +64,40 @@ namespace DAZE
     PObject* PNamingConflict::getCurrentObject() const { return getDatabase()->link(m_currentName); }
 
     PObject* PNamingConflict::getOriginalObject() const { return getDatabase()->link(m_originalName); }
+
+    PResult PNamingConflict::load(PParser* parser)
+    {
+        const char* current = nullptr;
+        const char* original = nullptr;
+        for (const int32_t id : {s_currentNameAttributeId, s_originalNameAttributeId})
+        {
+            const PAttributeDefinition* definition = PElement::s_getAttribute(id);
+            if (definition == nullptr || definition->type != PAT_STRING)
+                return PE_FUNCTION_FAILED;
+        }
+        if (!parser->getAttribute(s_currentNameAttributeId, &current) || current == nullptr)
+            return PE_FUNCTION_FAILED;
+        if (!parser->getAttribute(s_originalNameAttributeId, &original) || original == nullptr)
+            return PE_FUNCTION_FAILED;
+        // Both texts live in the parser's slots until the next element: copy them first.
+        PResult result = setCurrentName(current);
+        if (result == PE_NO_ERROR)
+            result = setOriginalName(original);
+        if (result != PE_NO_ERROR)
+            return result;
+        PDatabaseUniqueNameHelper unique(getDatabase(), "NamingConflict");
+        return unique.getName() != nullptr ? PObject::setName(unique) : PE_RESOURCE_UNAVAILABLE;
+    }
+
+    PResult PNamingConflict::save(PParser* writer)
+    {
+        PResult result = writer->writeAttribute(s_currentNameAttributeId, PAT_STRING, m_currentName != nullptr ? m_currentName : "");
+        if (result == PE_NO_ERROR)
+            result = writer->writeAttribute(s_originalNameAttributeId, PAT_STRING, m_originalName != nullptr ? m_originalName : "");
+        if (result == PE_NO_ERROR)
+            result = PObject::save(writer);
+        return result;
+    }
+
+    PResult PNamingConflict::cloneInto(PObject*, PLinkHandler*) { return PE_FUNCTION_FAILED; }
 }

@@ -30,6 +30,14 @@ namespace DAZE
         PObject* getCurrentObject() const;
         PObject* getOriginalObject() const;
 
+        // Both names are required (9 when one is missing or its attribute is not registered as
+        // text); then the record takes a free name made from "NamingConflict".
+        PResult load(PParser* parser) override;
+        // "currentName" and "originalName", then the PObject attributes.
+        PResult save(PParser* writer) override;
+        // A conflict record is not cloned: 9.
+        PResult cloneInto(PObject* clone, PLinkHandler* handler) override;
+
     private:
         static PResult replace(char*& slot, const char* name);
         char* m_currentName = nullptr;

@@ -7,6 +7,7 @@
 #include "SceneCore/Core/PFreeList.h"
 #include "SceneCore/Core/PLinkProxy.h"
 #include "SceneCore/Core/PLinkRequest.h"
+#include "SceneCore/Core/PMemoryManager.h"
 #include "SceneCore/Core/tests/PSceneTestSupport.h"
 
 #include <atomic>

@@ -37,13 +37,14 @@ namespace ids = ccReflectedTypeIds;
 constexpr uint32_t kGameThingId = 0x7E530001;
 constexpr uint32_t kUnregisteredId = 0x7E530002;
 
-// The common value types, in their registration order.
+// The common value types, in their registration order, then the scene core's name-hash entry.
 const uint32_t kCommonTypeIds[] = {
     ids::kBool,    ids::kChar,      ids::kUnsignedChar, ids::kShort,   ids::kUnsignedShort, ids::kInt,         ids::kUnsignedInt,
     ids::kInt64,   ids::kUInt64,    ids::kFloat,        ids::kDouble,  ids::kWChar,         ids::kVector3,     ids::kVector4,
     ids::kPoint3,  ids::kQuat,      ids::kMatrix3,      ids::kMatrix4, ids::kTransform3,    ids::kPMatrix4,    ids::kString,
     ids::kUniString, ids::kFileName, ids::kTag,         ids::kBufferedTag32, ids::kBufferedTag64, ids::kReference, ids::kColor,
     ids::kColorRGBA, ids::kVector,  ids::kStdPair,      ids::kStaticArray,
+    DAZE::kObjectHashEntryTypeId,
 };
 
 // What the game module's registration saw when it was called.
@@ -188,8 +189,8 @@ TEST_F(ReflectionManager, WithoutGameModuleOnlyTheEngineTypesAreRegistered)
     ASSERT_NE(manager, nullptr);
     manager->registerTypes();
 
-    // The common value types come first, in their order; the scene core and the engine's modules have no
-    // types of their own yet, and no game module adds any.
+    // The common value types come first, in their order, then the scene core's name-hash entry; the engine's
+    // modules have no types of their own yet, and no game module adds any.
     const ccVector<ccReflectedTypeEntry>& entries = manager->getEntries();
     ASSERT_EQ(entries.size(), sizeof(kCommonTypeIds) / sizeof(kCommonTypeIds[0]));
     for (uint32_t i = 0; i < entries.size(); ++i)
