@@ -8,6 +8,7 @@
 #include "Common/CommonCore/ccXmlDocument.h"
 #include "Common/CommonCore/ccXmlElement.h"
 
+#include <cstdint>
 #include <new>
 
 namespace CommonCore
@@ -119,40 +120,21 @@ namespace CommonCore
 
     // ---- Copies ----
 
-    ccXmlNode* ccXmlNode::clone() const
-    {
-        ccXmlNode* copy = createEmpty();
-        if (copy == nullptr)
-            return nullptr;
-        if (!copyFrom(copy))
-        {
-            delete copy;
-            return nullptr;
-        }
-        for (const ccXmlNode* child = m_firstChild; child != nullptr; child = child->m_nextSibling)
-        {
-            ccXmlNode* childCopy = child->clone();
-            if (childCopy == nullptr || !copy->appendChild(childCopy))
-            {
-                delete childCopy;
-                delete copy;
-                return nullptr;
-            }
-        }
-        return copy;
-    }
+    ccXmlNode* ccXmlNode::clone() const { return clone(nullptr, UINT32_MAX); }
 
+    // Without a budget nothing is counted and the height is not limited.
     ccXmlNode* ccXmlNode::clone(ccXmlCopyBudget* budget, uint32_t maxHeight) const
     {
-        if (budget == nullptr)
-            return clone();
-        if (maxHeight == 0)
+        if (budget != nullptr)
         {
-            budget->setTooDeep();
-            return nullptr;
+            if (maxHeight == 0)
+            {
+                budget->setTooDeep();
+                return nullptr;
+            }
+            if (!budget->take(ccXmlCopyBudget::s_nodeUnits(*this)))
+                return nullptr;
         }
-        if (!budget->take(ccXmlCopyBudget::s_nodeUnits(*this)))
-            return nullptr;
         ccXmlNode* copy = createEmpty();
         if (copy == nullptr)
             return nullptr;
@@ -163,7 +145,7 @@ namespace CommonCore
         }
         for (const ccXmlNode* child = m_firstChild; child != nullptr; child = child->m_nextSibling)
         {
-            ccXmlNode* childCopy = child->clone(budget, maxHeight - 1);
+            ccXmlNode* childCopy = child->clone(budget, budget != nullptr ? maxHeight - 1 : maxHeight);
             if (childCopy == nullptr || !copy->appendChild(childCopy))
             {
                 delete childCopy;

@@ -246,10 +246,6 @@ namespace Korrin
 
         uint64_t lengthOf(const char* text) { return ccStringUtil::getLength(text); }
 
-        // The element an "inheritFrom"/"mergeFrom" attribute or an "includeNode"/"includeChildNodes" text
-        // names: the first hit among the top-level children of the context's document, then the children
-        // of the given node, then the top-level children of the inherited documents from the last to the
-        // first. A hit is the first child of that name, counted only if it is an element.
         // The first child of that name among the parent's, counted only if it is an element. Every child
         // looked at costs a unit of the budget. False when the search is over: an element was found, or the
         // budget is spent (found null).
@@ -271,6 +267,10 @@ namespace Korrin
             return true;
         }
 
+        // The element an "inheritFrom"/"mergeFrom" attribute or an "includeNode"/"includeChildNodes" text
+        // names: the first hit among the top-level children of the context's document, then the children
+        // of the given node, then the top-level children of the inherited documents from the last to the
+        // first. A hit is the first child of that name, counted only if it is an element.
         ccXmlElement* findNamedElement(ctXmlParserContext& context, const ccXmlNode* siblings, const char* name)
         {
             ccXmlElement* element = nullptr;

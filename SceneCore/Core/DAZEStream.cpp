@@ -231,11 +231,7 @@ namespace DAZE
     {
         if (text == nullptr || text[0] == 0)
             return nullptr;
-        std::size_t length = std::strlen(text);
-        char* copy = static_cast<char*>(PStringHeap2::s_allocate(length + 1, "SceneCore/Core/DAZEStream", __LINE__));
-        if (copy != nullptr)
-            std::memcpy(copy, text, length + 1);
-        return copy;
+        return PStringHeap2::s_copyText(text, "SceneCore/Core/DAZEStream", __LINE__);
     }
 
     void PStream::freeText(char* text)

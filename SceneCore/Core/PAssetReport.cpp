@@ -32,16 +32,7 @@ namespace DAZE
             {"itemCount", &PAssetReport::s_itemCountAttributeId, PAT_INT32},
         };
 
-        char* copyText(const char* text)
-        {
-            if (text == nullptr)
-                return nullptr;
-            const std::size_t size = std::strlen(text) + 1;
-            char* copy = static_cast<char*>(PStringHeap2::s_allocate(size, "PAssetReportItem", __LINE__));
-            if (copy != nullptr)
-                std::memcpy(copy, text, size);
-            return copy;
-        }
+        char* copyText(const char* text) { return PStringHeap2::s_copyText(text, "PAssetReportItem", __LINE__); }
     }
 
     const PParser::STokenEntry PAssetReportItem::s_typeTokens[] = {

@@ -299,15 +299,6 @@ namespace DAZE
             return PE_NO_ERROR;
         }
 
-        struct SLock
-        {
-            explicit SLock(PCriticalSectionSemaphore* lock) : m_lock(lock) { m_lock->lock(); }
-            ~SLock() { m_lock->unlock(); }
-            SLock(const SLock&) = delete;
-            SLock& operator=(const SLock&) = delete;
-            PCriticalSectionSemaphore* m_lock;
-        };
-
         bool isSuffixChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
         // Cuts a suffix that makeUniqueName made: '$', two digits or capitals, digits, letters 'A' to 'P'.
@@ -391,9 +382,7 @@ namespace DAZE
         m_section.initialize();
         const char* text = name != nullptr ? name : "";
         const std::size_t length = std::strlen(text);
-        m_name = static_cast<char*>(PStringHeap2::s_allocate(length + 1, "PDatabaseName", __LINE__));
-        if (m_name != nullptr)
-            std::memcpy(m_name, text, length + 1);
+        m_name = PStringHeap2::s_copyText(text, "PDatabaseName", __LINE__);
         m_nameHash = PElement::hashName(text);
         const char* sle = std::strstr(text, ".sle");
         m_isSle = sle != nullptr && length - static_cast<std::size_t>(sle - text) <= 8;
@@ -403,7 +392,7 @@ namespace DAZE
             std::memset(m_nameBuckets, 0, sizeof(PObjectHashEntry*) * kNameBucketCount);
         }
         {
-            SLock lock(s_idCounterLock);
+            PCriticalSectionSemaphoreLock lock(s_idCounterLock);
             m_id = s_nextDatabaseId++;
         }
         m_basePath = basePath;
@@ -436,7 +425,7 @@ namespace DAZE
         // Links first, while every object is still there.
         releaseAllLinks();
         {
-            SLock lock(s_dependencyLock);
+            PCriticalSectionSemaphoreLock lock(s_dependencyLock);
             setClear(m_dependents);
             setClear(m_dependencies);
         }
@@ -573,16 +562,10 @@ namespace DAZE
             return PE_NULL_POINTER;
         if (m_name != nullptr && std::strcmp(name, m_name) == 0)
             return PE_NO_ERROR;
-        const std::size_t length = std::strlen(name);
-        char* copy = static_cast<char*>(PStringHeap2::s_allocate(length + 1, "PDatabaseName", __LINE__));
-        if (copy == nullptr)
-            return PE_OUT_OF_MEMORY;
-        std::memcpy(copy, name, length + 1);
-        if (m_name != nullptr)
-            PStringHeap2::s_get()->free(m_name);
-        m_name = copy;
-        m_nameHash = PElement::hashName(copy);
-        return PE_NO_ERROR;
+        const PResult result = PStringHeap2::s_replaceText(m_name, name, "PDatabaseName", __LINE__);
+        if (result == PE_NO_ERROR)
+            m_nameHash = PElement::hashName(m_name);
+        return result;
     }
 
     void PDatabase::setUniqueNameTag(uint32_t n, int32_t k)
@@ -1134,7 +1117,7 @@ namespace DAZE
 
     void PDatabase::addRef()
     {
-        SLock lock(s_pendingLinkLock);
+        PCriticalSectionSemaphoreLock lock(s_pendingLinkLock);
         ++m_pendingLinkCount;
     }
 
@@ -1142,7 +1125,7 @@ namespace DAZE
     {
         bool done = false;
         {
-            SLock lock(s_pendingLinkLock);
+            PCriticalSectionSemaphoreLock lock(s_pendingLinkLock);
             if (m_pendingLinkCount == 0)
                 return PE_INSUFFICIENT_DATA;
             done = --m_pendingLinkCount == 0;
@@ -1162,7 +1145,7 @@ namespace DAZE
 
     uint32_t PDatabase::getPendingLinkCount() const
     {
-        SLock lock(s_pendingLinkLock);
+        PCriticalSectionSemaphoreLock lock(s_pendingLinkLock);
         return m_pendingLinkCount;
     }
 
@@ -1176,7 +1159,7 @@ namespace DAZE
 
     PResult PDatabase::addDependent(uint32_t id)
     {
-        SLock lock(s_dependencyLock);
+        PCriticalSectionSemaphoreLock lock(s_dependencyLock);
         bool isNew = false;
         const PResult result = setAdd(m_dependents, id, isNew);
         if (result == PE_NO_ERROR)
@@ -1189,7 +1172,7 @@ namespace DAZE
         bool gone = false;
         PResult result = PE_NO_ERROR;
         {
-            SLock lock(s_dependencyLock);
+            PCriticalSectionSemaphoreLock lock(s_dependencyLock);
             result = setRemove(m_dependents, id, gone);
             if (result == PE_NO_ERROR && m_incomingLinkCount != 0)
                 --m_incomingLinkCount;
@@ -1204,7 +1187,7 @@ namespace DAZE
         bool isNew = false;
         PResult result = PE_NO_ERROR;
         {
-            SLock lock(s_dependencyLock);
+            PCriticalSectionSemaphoreLock lock(s_dependencyLock);
             result = setAdd(m_dependencies, id, isNew);
         }
         if (result == PE_NO_ERROR && isNew && this != s_internalDatabase && m_readLockMask != 0 &&
@@ -1215,32 +1198,32 @@ namespace DAZE
 
     PResult PDatabase::removeDependency(uint32_t id)
     {
-        SLock lock(s_dependencyLock);
+        PCriticalSectionSemaphoreLock lock(s_dependencyLock);
         bool gone = false;
         return setRemove(m_dependencies, id, gone);
     }
 
     uint32_t PDatabase::getDependentCount() const
     {
-        SLock lock(s_dependencyLock);
+        PCriticalSectionSemaphoreLock lock(s_dependencyLock);
         return m_dependents.count;
     }
 
     uint32_t PDatabase::getDependencyCount() const
     {
-        SLock lock(s_dependencyLock);
+        PCriticalSectionSemaphoreLock lock(s_dependencyLock);
         return m_dependencies.count;
     }
 
     PResult PDatabase::getDependents(uint32_t* ids, uint32_t capacity) const
     {
-        SLock lock(s_dependencyLock);
+        PCriticalSectionSemaphoreLock lock(s_dependencyLock);
         return setList(m_dependents, ids, capacity);
     }
 
     PResult PDatabase::getDependencies(uint32_t* ids, uint32_t capacity) const
     {
-        SLock lock(s_dependencyLock);
+        PCriticalSectionSemaphoreLock lock(s_dependencyLock);
         return setList(m_dependencies, ids, capacity);
     }
 
@@ -1259,19 +1242,19 @@ namespace DAZE
 
     uint32_t PDatabase::getOwnReadLockMask() const
     {
-        SLock lock(s_ownReadLockMaskCriticalSection);
+        PCriticalSectionSemaphoreLock lock(s_ownReadLockMaskCriticalSection);
         return m_ownReadLockMask;
     }
 
     void PDatabase::addOwnReadLockBits(uint32_t bits)
     {
-        SLock lock(s_ownReadLockMaskCriticalSection);
+        PCriticalSectionSemaphoreLock lock(s_ownReadLockMaskCriticalSection);
         m_ownReadLockMask |= bits;
     }
 
     void PDatabase::removeOwnReadLockBits(uint32_t bits)
     {
-        SLock lock(s_ownReadLockMaskCriticalSection);
+        PCriticalSectionSemaphoreLock lock(s_ownReadLockMaskCriticalSection);
         m_ownReadLockMask &= ~bits;
     }
 

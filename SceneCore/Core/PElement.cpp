@@ -2,6 +2,7 @@
 // registry's own state is constant-initialised and touched by no constructor of its own.
 #include "SceneCore/Core/PElement.h"
 
+#include "Common/CommonCore/ccHashedString.h"
 #include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PFreeList.h"
 #include "SceneCore/Core/PMemoryManager.h"
@@ -250,14 +251,7 @@ namespace DAZE
         registerElement();
     }
 
-    uint32_t PElement::hashName(const char* name)
-    {
-        uint32_t h = 1973;
-        if (name != nullptr)
-            for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c)
-                h = h * 33u + (*c & 31u);
-        return h;
-    }
+    uint32_t PElement::hashName(const char* name) { return CommonCore::ccHashedString::s_computeHash(name); }
 
     PElement* PElement::tokeniseElement(const char* name)
     {

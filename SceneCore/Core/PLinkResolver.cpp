@@ -946,13 +946,7 @@ namespace DAZE
 
     // ---- Registry and lookup ----
 
-    uint32_t PLinkResolver::hashName(const char* name)
-    {
-        uint32_t hash = 1973;
-        for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c != 0; ++c)
-            hash = hash * 33u + (*c & 0x1Fu);
-        return hash;
-    }
+    uint32_t PLinkResolver::hashName(const char* name) { return PElement::hashName(name); }
 
     bool PLinkResolver::isSafeDataFileName(const char* name, uint32_t length)
     {
@@ -1990,14 +1984,12 @@ namespace DAZE
         auto* made = new (std::nothrow) PDatabaseRequest();
         if (made == nullptr)
             return PE_OUT_OF_MEMORY;
-        const std::size_t length = std::strlen(name);
-        made->name = static_cast<char*>(PStringHeap2::s_allocate(length + 1, __FILE__, __LINE__));
+        made->name = PStringHeap2::s_copyText(name, __FILE__, __LINE__);
         if (made->name == nullptr)
         {
             delete made;
             return PE_OUT_OF_MEMORY;
         }
-        std::memcpy(made->name, name, length + 1);
         made->kind = PDatabaseRequest::EKind_Load;
         made->requestingDatabase = requester;
         made->priority = clamped;

@@ -40,22 +40,7 @@ namespace DAZE
 
     bool PNamingConflict::isTypeOf(const PElement* element) const { return s_element.isTypeOf(element); }
 
-    PResult PNamingConflict::replace(char*& slot, const char* name)
-    {
-        char* copy = nullptr;
-        if (name != nullptr)
-        {
-            const std::size_t size = std::strlen(name) + 1;
-            copy = static_cast<char*>(PStringHeap2::s_allocate(size, "PNamingConflict", __LINE__));
-            if (copy == nullptr)
-                return PE_OUT_OF_MEMORY;
-            std::memcpy(copy, name, size);
-        }
-        if (slot != nullptr && PStringHeap2::s_get() != nullptr)
-            PStringHeap2::s_get()->free(slot);
-        slot = copy;
-        return PE_NO_ERROR;
-    }
+    PResult PNamingConflict::replace(char*& slot, const char* name) { return PStringHeap2::s_replaceText(slot, name, "PNamingConflict", __LINE__); }
 
     PResult PNamingConflict::setCurrentName(const char* name) { return replace(m_currentName, name); }
 

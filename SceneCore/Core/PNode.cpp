@@ -245,23 +245,7 @@ namespace DAZE
         return PE_NO_ERROR;
     }
 
-    PResult PNode::replaceText(char*& slot, const char* text)
-    {
-        // The copy is made before the old text goes: the new text may be the old one.
-        char* copy = nullptr;
-        if (text != nullptr)
-        {
-            const std::size_t size = std::strlen(text) + 1;
-            copy = static_cast<char*>(PStringHeap2::s_allocate(size, "PNode", __LINE__));
-            if (copy == nullptr)
-                return PE_OUT_OF_MEMORY;
-            std::memcpy(copy, text, size);
-        }
-        if (slot != nullptr && PStringHeap2::s_get() != nullptr)
-            PStringHeap2::s_get()->free(slot);
-        slot = copy;
-        return PE_NO_ERROR;
-    }
+    PResult PNode::replaceText(char*& slot, const char* text) { return PStringHeap2::s_replaceText(slot, text, "PNode", __LINE__); }
 
     PResult PNode::setNickname(const char* nickname) { return replaceText(m_nickname, nickname); }
 

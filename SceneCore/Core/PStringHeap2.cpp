@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -301,5 +302,27 @@ namespace DAZE
         if (heap == nullptr)
             heap = s_create();
         return heap->allocate(size, file, line);
+    }
+
+    char* PStringHeap2::s_copyText(const char* text, const char* file, uint32_t line)
+    {
+        if (text == nullptr)
+            return nullptr;
+        const std::size_t size = std::strlen(text) + 1;
+        char* copy = static_cast<char*>(s_allocate(size, file, line));
+        if (copy != nullptr)
+            std::memcpy(copy, text, size);
+        return copy;
+    }
+
+    PResult PStringHeap2::s_replaceText(char*& slot, const char* text, const char* file, uint32_t line)
+    {
+        char* copy = s_copyText(text, file, line);
+        if (text != nullptr && copy == nullptr)
+            return PE_OUT_OF_MEMORY;
+        if (slot != nullptr && s_get() != nullptr)
+            s_get()->free(slot);
+        slot = copy;
+        return PE_NO_ERROR;
     }
 }

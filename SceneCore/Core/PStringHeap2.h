@@ -73,6 +73,11 @@ namespace DAZE
         static void s_destroy();
         static PStringHeap2* s_get();
         static void* s_allocate(std::size_t size, const char* file, uint32_t line);
+        // A copy of a terminated text in the global heap; null for a null text or when no block can be had.
+        static char* s_copyText(const char* text, const char* file, uint32_t line);
+        // Puts a copy of text (null: nothing) in slot and frees the slot's old text. The copy is made
+        // first, so text may be the slot's own; on PE_OUT_OF_MEMORY the slot is left as it was.
+        static PResult s_replaceText(char*& slot, const char* text, const char* file, uint32_t line);
 
     private:
         struct Page;
