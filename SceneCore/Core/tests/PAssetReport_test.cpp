@@ -12,108 +12,10 @@
 namespace PAssetReport_test
 {
     using namespace DAZE;
+    using SceneTest::NamedRecordingWriter;
     using SceneTest::SceneFixture;
+    using SceneTest::ScriptedReader;
     using SceneTest::TestPlain;
-
-    // One scripted element: text attributes and integer attributes.
-    struct SElement
-    {
-        PElement* element;
-        std::vector<std::pair<int32_t, std::string>> texts;
-        std::vector<std::pair<int32_t, int32_t>> integers;
-    };
-
-    // Reads a scripted sequence of elements; element 0 is current after construction.
-    class Reader : public PParser
-    {
-    public:
-        Reader(PDatabase* database, std::vector<SElement> elements) : PParser(&m_stream, database, nullptr), m_elements(std::move(elements))
-        {
-            enter(0);
-        }
-        PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxyBase*) override { return PE_UNSUPPORTED; }
-        PResult writeAttribute(int32_t, uint32_t, const void*) override { return PE_UNSUPPORTED; }
-        PResult readData(uint32_t, void*, uint32_t) override { return PE_UNSUPPORTED; }
-        PResult readHeader() override { return PE_NO_ERROR; }
-        PElement* nextElement(bool) override { return enter(m_position + 1); }
-        PElement* skipElement() override { return nullptr; }
-        bool isBinary() override { return false; }
-        PResult writeHeader(uint32_t) override { return PE_UNSUPPORTED; }
-        PResult writeFooter() override { return PE_UNSUPPORTED; }
-        PResult beginElement(PElement*) override { return PE_UNSUPPORTED; }
-        PResult endEmptyElement() override { return PE_UNSUPPORTED; }
-        PResult endElement() override { return PE_UNSUPPORTED; }
-        PResult writeData(uint32_t, const void*, uint32_t) override { return PE_UNSUPPORTED; }
-        size_t getPosition() const { return m_position; }
-
-    private:
-        PElement* enter(size_t position)
-        {
-            m_position = position;
-            clearAttributes();
-            if (position >= m_elements.size())
-            {
-                setCurrentElement(nullptr);
-                return nullptr;
-            }
-            for (const auto& text : m_elements[position].texts)
-                storeString(text.first, text.second.c_str(), text.second.size());
-            for (const auto& integer : m_elements[position].integers)
-                storeAttribute(integer.first, &integer.second, sizeof(int32_t));
-            setCurrentElement(m_elements[position].element);
-            return m_elements[position].element;
-        }
-        PMemoryStream m_stream{uint64_t(0), true};
-        std::vector<SElement> m_elements;
-        size_t m_position = 0;
-    };
-
-    // Records what is written, integers and texts by their type.
-    class Writer : public PParser
-    {
-    public:
-        Writer() : PParser(&m_stream, nullptr, nullptr) {}
-        PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxyBase*) override { return PE_NO_ERROR; }
-        PResult writeAttribute(int32_t id, uint32_t type, const void* value) override
-        {
-            const PAttributeDefinition* definition = PElement::s_getAttribute(id);
-            std::string name = definition != nullptr ? definition->name : "?";
-            if (type == PAT_INT32)
-                lines.push_back(name + "=" + std::to_string(*static_cast<const int32_t*>(value)));
-            else
-                lines.push_back(name + "=" + static_cast<const char*>(value));
-            return lines.size() == failAt ? PE_WRITE_PROTECTED : PE_NO_ERROR;
-        }
-        PResult readData(uint32_t, void*, uint32_t) override { return PE_UNSUPPORTED; }
-        PResult readHeader() override { return PE_UNSUPPORTED; }
-        PElement* nextElement(bool) override { return nullptr; }
-        PElement* skipElement() override { return nullptr; }
-        bool isBinary() override { return false; }
-        PResult writeHeader(uint32_t) override { return PE_NO_ERROR; }
-        PResult writeFooter() override { return PE_NO_ERROR; }
-        PResult beginElement(PElement* element) override
-        {
-            lines.push_back(std::string("<") + element->getName());
-            return PE_NO_ERROR;
-        }
-        PResult endEmptyElement() override
-        {
-            lines.push_back("/>");
-            return PE_NO_ERROR;
-        }
-        PResult endElement() override
-        {
-            lines.push_back("</>");
-            return PE_NO_ERROR;
-        }
-        PResult writeData(uint32_t, const void*, uint32_t) override { return PE_NO_ERROR; }
-
-        std::vector<std::string> lines;
-        size_t failAt = 0;
-
-    private:
-        PMemoryStream m_stream{uint64_t(0), false};
-    };
 
     class PAssetReportTest : public SceneFixture
     {
@@ -281,7 +183,7 @@ namespace PAssetReport_test
         PAssetReport::addItem(&database, nullptr);
         auto* report = static_cast<PAssetReport*>(database.link("AssetReport"));
 
-        Writer writer;
+        NamedRecordingWriter writer;
         ASSERT_EQ(report->save(&writer), PE_NO_ERROR);
         const std::vector<std::string> expected = {
             "itemCount=2",
@@ -299,7 +201,7 @@ namespace PAssetReport_test
         };
         EXPECT_EQ(writer.lines, expected);
 
-        Writer failing;
+        NamedRecordingWriter failing;
         failing.failAt = 4;
         EXPECT_EQ(report->save(&failing), PE_WRITE_PROTECTED);
         EXPECT_EQ(failing.lines.size(), 4u);
@@ -312,14 +214,16 @@ namespace PAssetReport_test
         const int32_t typeId = PAssetReportItem::s_typeAttributeId;
         const int32_t resultId = PAssetReportItem::s_resultAttributeId;
         const int32_t textId = PAssetReportItem::s_textAttributeId;
-        Reader reader(&database, {
-                                     {&PAssetReport::s_element, {{PObject::s_idAttributeId, "loaded"}}, {{PAssetReport::s_itemCountAttributeId, 2}}},
-                                     {&PAssetReportItem::s_element, {{typeId, "ERROR"}, {resultId, "OBJECT_NOT_FOUND"}, {textId, "gone"}}, {}},
-                                     {PElement::getEndTagElement(), {}, {}},
-                                     {&PAssetReportItem::s_element, {{typeId, "LOUD"}}, {}},
-                                     {PElement::getEndTagElement(), {}, {}},
-                                     {PElement::getEndTagElement(), {}, {}},
-                                 });
+        ScriptedReader reader(
+            &database, nullptr,
+            {
+                {&PAssetReport::s_element, {{PObject::s_idAttributeId, "loaded"}}, {{PAssetReport::s_itemCountAttributeId, 2}}},
+                {&PAssetReportItem::s_element, {{typeId, "ERROR"}, {resultId, "OBJECT_NOT_FOUND"}, {textId, "gone"}}, {}},
+                {PElement::getEndTagElement(), {}, {}},
+                {&PAssetReportItem::s_element, {{typeId, "LOUD"}}, {}},
+                {PElement::getEndTagElement(), {}, {}},
+                {PElement::getEndTagElement(), {}, {}},
+            });
         ASSERT_EQ(report.load(&reader), PE_NO_ERROR);
         ASSERT_EQ(report.getItemCount(), 2u);
         EXPECT_EQ(report.getItem(0)->getType(), 2u);
@@ -336,12 +240,14 @@ namespace PAssetReport_test
         PDatabase database("corrupt");
         PAssetReport report(&database, "corrupt");
         // A count far beyond the elements present: nothing is allocated for it up front.
-        Reader reader(&database, {
-                                     {&PAssetReport::s_element, {{PObject::s_idAttributeId, "corrupt"}}, {{PAssetReport::s_itemCountAttributeId, 1000000000}}},
-                                     {&PAssetReportItem::s_element, {{PAssetReportItem::s_textAttributeId, "one"}}, {}},
-                                     {PElement::getEndTagElement(), {}, {}},
-                                     {&TestPlain::s_element, {}, {}},
-                                 });
+        ScriptedReader reader(
+            &database, nullptr,
+            {
+                {&PAssetReport::s_element, {{PObject::s_idAttributeId, "corrupt"}}, {{PAssetReport::s_itemCountAttributeId, 1000000000}}},
+                {&PAssetReportItem::s_element, {{PAssetReportItem::s_textAttributeId, "one"}}, {}},
+                {PElement::getEndTagElement(), {}, {}},
+                {&TestPlain::s_element, {}, {}},
+            });
         EXPECT_EQ(report.load(&reader), PE_CORRUPT_DATA);
         ASSERT_EQ(report.getItemCount(), 1u);
         EXPECT_STREQ(report.getItemText(0), "one");

@@ -13,124 +13,11 @@
 namespace PBinaryObject_test
 {
     using namespace DAZE;
+    using SceneTest::NamedRecordingWriter;
     using SceneTest::SceneFixture;
+    using SceneTest::ScriptedBinaryReader;
+    using SceneTest::SItem;
     using SceneTest::TestPlain;
-
-    struct SElement
-    {
-        PElement* element;
-        std::vector<std::pair<int32_t, std::string>> texts;
-        std::vector<std::pair<int32_t, int32_t>> integers;
-    };
-
-    // Reads scripted elements; data blocks come from a memory stream over the given bytes.
-    class Reader : public PParser
-    {
-    public:
-        Reader(PDatabase* database, std::vector<SElement> elements, std::vector<unsigned char> bytes)
-            : PParser(nullptr, database, nullptr), m_bytes(std::move(bytes)),
-              m_stream(m_bytes.data(), m_bytes.size(), false, true), m_elements(std::move(elements))
-        {
-            open(&m_stream, database, nullptr);
-            enter(0);
-        }
-        PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxyBase*) override { return PE_UNSUPPORTED; }
-        PResult writeAttribute(int32_t, uint32_t, const void*) override { return PE_UNSUPPORTED; }
-        PResult readData(uint32_t dataType, void* buffer, uint32_t count) override
-        {
-            dataTypes.push_back(dataType);
-            return m_stream.read(buffer, count) == count ? PE_NO_ERROR : PE_INSUFFICIENT_DATA;
-        }
-        PResult readHeader() override { return PE_NO_ERROR; }
-        PElement* nextElement(bool) override { return enter(m_position + 1); }
-        PElement* skipElement() override { return nullptr; }
-        bool isBinary() override { return true; }
-        PResult writeHeader(uint32_t) override { return PE_UNSUPPORTED; }
-        PResult writeFooter() override { return PE_UNSUPPORTED; }
-        PResult beginElement(PElement*) override { return PE_UNSUPPORTED; }
-        PResult endEmptyElement() override { return PE_UNSUPPORTED; }
-        PResult endElement() override { return PE_UNSUPPORTED; }
-        PResult writeData(uint32_t, const void*, uint32_t) override { return PE_UNSUPPORTED; }
-        size_t getPosition() const { return m_position; }
-
-        std::vector<uint32_t> dataTypes;
-
-    private:
-        PElement* enter(size_t position)
-        {
-            m_position = position;
-            clearAttributes();
-            if (position >= m_elements.size())
-            {
-                setCurrentElement(nullptr);
-                return nullptr;
-            }
-            for (const auto& text : m_elements[position].texts)
-                storeString(text.first, text.second.c_str(), text.second.size());
-            for (const auto& integer : m_elements[position].integers)
-                storeAttribute(integer.first, &integer.second, sizeof(int32_t));
-            setCurrentElement(m_elements[position].element);
-            return m_elements[position].element;
-        }
-        std::vector<unsigned char> m_bytes;
-        PMemoryStream m_stream;
-        std::vector<SElement> m_elements;
-        size_t m_position = 0;
-    };
-
-    // Records what is written.
-    class Writer : public PParser
-    {
-    public:
-        Writer() : PParser(&m_stream, nullptr, nullptr) {}
-        PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxyBase*) override { return PE_NO_ERROR; }
-        PResult writeAttribute(int32_t id, uint32_t type, const void* value) override
-        {
-            const PAttributeDefinition* definition = PElement::s_getAttribute(id);
-            std::string name = definition != nullptr ? definition->name : "?";
-            if (type == PAT_INT32)
-                lines.push_back(name + "=" + std::to_string(*static_cast<const int32_t*>(value)));
-            else
-                lines.push_back(name + "=" + static_cast<const char*>(value));
-            return PE_NO_ERROR;
-        }
-        PResult readData(uint32_t, void*, uint32_t) override { return PE_UNSUPPORTED; }
-        PResult readHeader() override { return PE_UNSUPPORTED; }
-        PElement* nextElement(bool) override { return nullptr; }
-        PElement* skipElement() override { return nullptr; }
-        bool isBinary() override { return true; }
-        PResult writeHeader(uint32_t) override { return PE_NO_ERROR; }
-        PResult writeFooter() override { return PE_NO_ERROR; }
-        PResult beginElement(PElement* element) override
-        {
-            lines.push_back(std::string("<") + element->getName());
-            return PE_NO_ERROR;
-        }
-        PResult endEmptyElement() override
-        {
-            lines.push_back("/>");
-            return PE_NO_ERROR;
-        }
-        PResult endElement() override
-        {
-            lines.push_back("</>");
-            return PE_NO_ERROR;
-        }
-        PResult writeData(uint32_t dataType, const void* buffer, uint32_t count) override
-        {
-            std::string line = "data " + std::to_string(dataType) + ":";
-            for (uint32_t i = 0; i < count; ++i)
-                line += " " + std::to_string(static_cast<const unsigned char*>(buffer)[i]);
-            lines.push_back(line);
-            return failData;
-        }
-
-        std::vector<std::string> lines;
-        PResult failData = PE_NO_ERROR;
-
-    private:
-        PMemoryStream m_stream{uint64_t(0), false};
-    };
 
     class PBinaryObjectTest : public SceneFixture
     {
@@ -192,12 +79,12 @@ namespace PBinaryObject_test
         PBinaryObject object(&database, "blob");
         unsigned char bytes[3] = {0x00, 0x7f, 0xff};
         ASSERT_EQ(object.setData(3, bytes, false), PE_NO_ERROR);
-        Writer writer;
+        NamedRecordingWriter writer(true);
         ASSERT_EQ(object.save(&writer), PE_NO_ERROR);
         const std::vector<std::string> expected = {"binaryDataSize=3", "id=blob", "<BINARYDATA", "data 16: 0 127 255", "</>"};
         EXPECT_EQ(writer.lines, expected);
 
-        Writer failing;
+        NamedRecordingWriter failing(true);
         failing.failData = PE_WRITE_PROTECTED;
         EXPECT_EQ(object.save(&failing), PE_WRITE_PROTECTED);
         EXPECT_EQ(failing.lines.size(), 4u);
@@ -207,16 +94,17 @@ namespace PBinaryObject_test
     {
         PDatabase database("empty");
         PBinaryObject object(&database, "empty");
-        Writer writer;
+        NamedRecordingWriter writer(true);
         ASSERT_EQ(object.save(&writer), PE_NO_ERROR);
         const std::vector<std::string> expected = {"binaryDataSize=0", "id=empty"};
         EXPECT_EQ(writer.lines, expected);
 
         PBinaryObject loaded(&database, "loaded");
-        Reader reader(&database,
-                      {{&PBinaryObject::s_element, {{PObject::s_idAttributeId, "loaded"}}, {{PBinaryObject::s_binaryDataSizeAttributeId, 0}}},
-                       {PElement::getEndTagElement(), {}, {}}},
-                      {});
+        ScriptedBinaryReader reader(
+            &database,
+            {{&PBinaryObject::s_element, {{PObject::s_idAttributeId, "loaded"}}, {{PBinaryObject::s_binaryDataSizeAttributeId, 0}}},
+             {PElement::getEndTagElement(), {}, {}}},
+            {});
         ASSERT_EQ(loaded.load(&reader), PE_NO_ERROR);
         EXPECT_EQ(loaded.getSize(), 0u);
         EXPECT_EQ(loaded.getData(), nullptr);
@@ -227,12 +115,13 @@ namespace PBinaryObject_test
     {
         PDatabase database("load");
         PBinaryObject object(&database, "blob");
-        Reader reader(&database,
-                      {{&PBinaryObject::s_element, {{PObject::s_idAttributeId, "blob"}}, {{PBinaryObject::s_binaryDataSizeAttributeId, 5}}},
-                       {&PBinaryObject::BinaryDataElement::s_element, {}, {}},
-                       {PElement::getEndTagElement(), {}, {}},
-                       {PElement::getEndTagElement(), {}, {}}},
-                      {9, 8, 7, 6, 5});
+        ScriptedBinaryReader reader(
+            &database,
+            {{&PBinaryObject::s_element, {{PObject::s_idAttributeId, "blob"}}, {{PBinaryObject::s_binaryDataSizeAttributeId, 5}}},
+             {&PBinaryObject::BinaryDataElement::s_element, {}, {}},
+             {PElement::getEndTagElement(), {}, {}},
+             {PElement::getEndTagElement(), {}, {}}},
+            {9, 8, 7, 6, 5});
         ASSERT_EQ(object.load(&reader), PE_NO_ERROR);
         ASSERT_EQ(object.getSize(), 5u);
         EXPECT_TRUE(object.ownsData());
@@ -248,7 +137,7 @@ namespace PBinaryObject_test
         struct SCase
         {
             const char* what;
-            std::vector<SElement> elements;
+            std::vector<SItem> elements;
             std::vector<unsigned char> bytes;
             PResult expected;
         };
@@ -261,12 +150,15 @@ namespace PBinaryObject_test
              {{&PBinaryObject::s_element, {}, {{sizeId, 2000000000}}}, {&PBinaryObject::BinaryDataElement::s_element, {}, {}}},
              {1, 2},
              PE_CORRUPT_DATA},
-            {"negative size", {{&PBinaryObject::s_element, {}, {{sizeId, -1}}}, {&PBinaryObject::BinaryDataElement::s_element, {}, {}}}, {1}, PE_CORRUPT_DATA},
+            {"negative size",
+             {{&PBinaryObject::s_element, {}, {{sizeId, -1}}}, {&PBinaryObject::BinaryDataElement::s_element, {}, {}}},
+             {1},
+             PE_CORRUPT_DATA},
         };
         for (const SCase& c : cases)
         {
             PBinaryObject object(&database, nullptr);
-            Reader reader(&database, c.elements, c.bytes);
+            ScriptedBinaryReader reader(&database, c.elements, c.bytes);
             EXPECT_EQ(object.load(&reader), c.expected) << c.what;
             EXPECT_EQ(object.getData(), nullptr) << c.what;
             EXPECT_EQ(object.getSize(), 0u) << c.what;
@@ -281,12 +173,13 @@ namespace PBinaryObject_test
         for (uint32_t i = 0; i < size; ++i)
             bytes[i] = static_cast<unsigned char>(i * 7);
         PBinaryObject object(&database, "large");
-        Reader reader(&database,
-                      {{&PBinaryObject::s_element, {}, {{PBinaryObject::s_binaryDataSizeAttributeId, static_cast<int32_t>(size)}}},
-                       {&PBinaryObject::BinaryDataElement::s_element, {}, {}},
-                       {PElement::getEndTagElement(), {}, {}},
-                       {PElement::getEndTagElement(), {}, {}}},
-                      bytes);
+        ScriptedBinaryReader reader(
+            &database,
+            {{&PBinaryObject::s_element, {}, {{PBinaryObject::s_binaryDataSizeAttributeId, static_cast<int32_t>(size)}}},
+             {&PBinaryObject::BinaryDataElement::s_element, {}, {}},
+             {PElement::getEndTagElement(), {}, {}},
+             {PElement::getEndTagElement(), {}, {}}},
+            bytes);
         ASSERT_EQ(object.load(&reader), PE_NO_ERROR);
         ASSERT_EQ(object.getSize(), size);
         EXPECT_EQ(std::memcmp(object.getData(), bytes.data(), size), 0);

@@ -32,71 +32,6 @@ namespace PDatabaseLayer_test
     };
     inline PElement TestLayer::s_element("TESTLAYER", &TestLayer::s_create, &PDatabaseLayer::s_element, nullptr, 0, 0);
 
-    struct SLayerItem
-    {
-        PElement* element;
-        std::vector<std::pair<int32_t, int32_t>> integers;
-        std::vector<std::pair<int32_t, std::string>> texts;
-    };
-
-    // Reads a scripted sequence of elements carrying integer and text attributes.
-    class LayerReader : public PParser
-    {
-    public:
-        LayerReader(PDatabase* database, std::vector<SLayerItem> items) : PParser(&m_stream, database, nullptr), m_items(std::move(items))
-        {
-            enter(0);
-        }
-        PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxyBase*) override { return PE_UNSUPPORTED; }
-        PResult writeAttribute(int32_t, uint32_t, const void*) override { return PE_UNSUPPORTED; }
-        PResult readData(uint32_t, void*, uint32_t) override { return PE_UNSUPPORTED; }
-        PResult readHeader() override { return PE_NO_ERROR; }
-        PElement* nextElement(bool) override { return enter(m_position + 1); }
-        PElement* skipElement() override { return nullptr; }
-        bool isBinary() override { return false; }
-        PResult writeHeader(uint32_t) override { return PE_UNSUPPORTED; }
-        PResult writeFooter() override { return PE_UNSUPPORTED; }
-        PResult beginElement(PElement*) override { return PE_UNSUPPORTED; }
-        PResult endEmptyElement() override { return PE_UNSUPPORTED; }
-        PResult endElement() override { return PE_UNSUPPORTED; }
-        PResult writeData(uint32_t, const void*, uint32_t) override { return PE_UNSUPPORTED; }
-        size_t getPosition() const { return m_position; }
-
-    private:
-        PElement* enter(size_t position)
-        {
-            m_position = position;
-            clearAttributes();
-            if (position >= m_items.size())
-            {
-                setCurrentElement(nullptr);
-                return nullptr;
-            }
-            for (const auto& attribute : m_items[position].integers)
-                storeAttribute(attribute.first, &attribute.second, sizeof(int32_t));
-            for (const auto& attribute : m_items[position].texts)
-                storeString(attribute.first, attribute.second.c_str(), attribute.second.size());
-            setCurrentElement(m_items[position].element);
-            return m_items[position].element;
-        }
-        PMemoryStream m_stream{uint64_t(0), true};
-        std::vector<SLayerItem> m_items;
-        size_t m_position = 0;
-    };
-
-    // Records integer attributes as numbers.
-    class IntegerWriter : public RecordingWriter
-    {
-    public:
-        PResult writeAttribute(int32_t id, uint32_t type, const void* value) override
-        {
-            if (type != PAT_INT32)
-                return RecordingWriter::writeAttribute(id, type, value);
-            lines.push_back("attr " + std::to_string(id) + " 1 " + std::to_string(*static_cast<const int32_t*>(value)));
-            return PE_NO_ERROR;
-        }
-    };
-
     class DatabaseLayerTest : public SceneFixture
     {
     protected:
@@ -261,7 +196,7 @@ namespace PDatabaseLayer_test
         const char* names[] = {"x", "y", "z"};
         for (int i = 0; i < 3; ++i)
             ASSERT_EQ(PDatabaseLayer::appendChild(top, layer(database, names[i], ids[i])), PE_NO_ERROR);
-        IntegerWriter writer;
+        RecordingWriter writer;
         ASSERT_EQ(top->saveElement(&writer), PE_NO_ERROR);
         const std::string sub = "attr " + id(PDatabaseLayer::s_subLayerNameAttributeId) + " 1 ";
         const Names expected = {
@@ -287,16 +222,17 @@ namespace PDatabaseLayer_test
     {
         PDatabase database("layers");
         PElement* end = PElement::getEndTagElement();
-        LayerReader reader(&database, {{&TestLayer::s_element,
-                                        {{PDatabaseLayer::s_layerIdAttributeId, 9}, {PDatabaseLayer::s_subLayerCountAttributeId, 3}},
-                                        {{PObject::s_idAttributeId, "loadedLayer"}}},
-                                       {&PDatabaseLayer::s_subLayerElement, {{PDatabaseLayer::s_subLayerNameAttributeId, 4}}, {}},
-                                       {end, {}, {}},
-                                       {&PDatabaseLayer::s_subLayerElement, {{PDatabaseLayer::s_subLayerNameAttributeId, 2}}, {}},
-                                       {end, {}, {}},
-                                       {&PDatabaseLayer::s_subLayerElement, {{PDatabaseLayer::s_subLayerNameAttributeId, 11}}, {}},
-                                       {end, {}, {}},
-                                       {end, {}, {}}});
+        ScriptedReader reader(&database, nullptr,
+                              {{&TestLayer::s_element,
+                                {{PObject::s_idAttributeId, "loadedLayer"}},
+                                {{PDatabaseLayer::s_layerIdAttributeId, 9}, {PDatabaseLayer::s_subLayerCountAttributeId, 3}}},
+                               {&PDatabaseLayer::s_subLayerElement, {}, {{PDatabaseLayer::s_subLayerNameAttributeId, 4}}},
+                               {end, {}, {}},
+                               {&PDatabaseLayer::s_subLayerElement, {}, {{PDatabaseLayer::s_subLayerNameAttributeId, 2}}},
+                               {end, {}, {}},
+                               {&PDatabaseLayer::s_subLayerElement, {}, {{PDatabaseLayer::s_subLayerNameAttributeId, 11}}},
+                               {end, {}, {}},
+                               {end, {}, {}}});
         PObject* loaded = nullptr;
         ASSERT_EQ(database.loadObject(&reader, &loaded), PE_NO_ERROR);
         auto* loadedLayer = PDatabaseLayer::s_cast(loaded);
@@ -317,8 +253,8 @@ namespace PDatabaseLayer_test
     TEST_F(DatabaseLayerTest, LoadWithoutAttributesLeavesZero)
     {
         PDatabase database("layers");
-        LayerReader reader(&database,
-                           {{&TestLayer::s_element, {}, {{PObject::s_idAttributeId, "bare"}}}, {PElement::getEndTagElement(), {}, {}}});
+        ScriptedReader reader(&database, nullptr,
+                              {{&TestLayer::s_element, {{PObject::s_idAttributeId, "bare"}}, {}}, {PElement::getEndTagElement(), {}, {}}});
         PObject* loaded = nullptr;
         ASSERT_EQ(database.loadObject(&reader, &loaded), PE_NO_ERROR);
         auto* loadedLayer = PDatabaseLayer::s_cast(loaded);
@@ -332,15 +268,15 @@ namespace PDatabaseLayer_test
     {
         PElement* end = PElement::getEndTagElement();
         const int32_t nameId = PDatabaseLayer::s_subLayerNameAttributeId;
-        const std::vector<std::vector<SLayerItem>> cases = {
+        const std::vector<std::vector<SItem>> cases = {
             // A sub-layer named 0.
-            {{&PDatabaseLayer::s_subLayerElement, {{nameId, 0}}, {}}, {end, {}, {}}, {end, {}, {}}},
+            {{&PDatabaseLayer::s_subLayerElement, {}, {{nameId, 0}}}, {end, {}, {}}, {end, {}, {}}},
             // A sub-layer without a name.
             {{&PDatabaseLayer::s_subLayerElement, {}, {}}, {end, {}, {}}, {end, {}, {}}},
             // Another element in its place.
-            {{&TestPlain::s_element, {{nameId, 3}}, {}}, {end, {}, {}}, {end, {}, {}}},
+            {{&TestPlain::s_element, {}, {{nameId, 3}}}, {end, {}, {}}, {end, {}, {}}},
             // Fewer children than counted.
-            {{&PDatabaseLayer::s_subLayerElement, {{nameId, 3}}, {}}, {end, {}, {}}, {end, {}, {}}},
+            {{&PDatabaseLayer::s_subLayerElement, {}, {{nameId, 3}}}, {end, {}, {}}, {end, {}, {}}},
             // A count far beyond the file.
             {{end, {}, {}}},
         };
@@ -348,12 +284,12 @@ namespace PDatabaseLayer_test
         for (size_t i = 0; i < cases.size(); ++i)
         {
             PDatabase database("layers");
-            std::vector<SLayerItem> items = {
+            std::vector<SItem> items = {
                 {&TestLayer::s_element,
-                 {{PDatabaseLayer::s_layerIdAttributeId, 5}, {PDatabaseLayer::s_subLayerCountAttributeId, counts[i]}},
-                 {{PObject::s_idAttributeId, "bad"}}}};
+                 {{PObject::s_idAttributeId, "bad"}},
+                 {{PDatabaseLayer::s_layerIdAttributeId, 5}, {PDatabaseLayer::s_subLayerCountAttributeId, counts[i]}}}};
             items.insert(items.end(), cases[i].begin(), cases[i].end());
-            LayerReader reader(&database, items);
+            ScriptedReader reader(&database, nullptr, items);
             PObject* loaded = nullptr;
             EXPECT_EQ(database.loadObject(&reader, &loaded), PE_FUNCTION_FAILED) << i;
             EXPECT_EQ(loaded, nullptr);

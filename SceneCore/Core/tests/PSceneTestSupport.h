@@ -1,5 +1,5 @@
-// Shared pieces of the scene object and database tests: registry set-up, test object classes, a
-// scripted reading parser and a recording writer.
+// Shared pieces of the scene object and database tests: registry set-up, test object classes,
+// scripted reading parsers and recording writers.
 #pragma once
 
 #include "SceneCore/Core/DAZEMemoryStream.h"
@@ -116,10 +116,12 @@ namespace SceneTest
         }
     };
 
+    // One scripted element: its text attributes and its integer attributes.
     struct SItem
     {
         PElement* element;
         std::vector<std::pair<int32_t, std::string>> attributes;
+        std::vector<std::pair<int32_t, int32_t>> integers{};
     };
 
     // Reads a scripted sequence of elements; item 0 is the current element after construction.
@@ -146,7 +148,7 @@ namespace SceneTest
         PResult writeData(uint32_t, const void*, uint32_t) override { return PE_UNSUPPORTED; }
         size_t getPosition() const { return m_position; }
 
-    private:
+    protected:
         PElement* enter(size_t position)
         {
             m_position = position;
@@ -158,15 +160,46 @@ namespace SceneTest
             }
             for (const auto& attribute : m_items[position].attributes)
                 storeString(attribute.first, attribute.second.c_str(), attribute.second.size());
+            for (const auto& integer : m_items[position].integers)
+                storeAttribute(integer.first, &integer.second, sizeof(int32_t));
             setCurrentElement(m_items[position].element);
             return m_items[position].element;
         }
+
+    private:
         PMemoryStream m_stream{uint64_t(0), true};
         std::vector<SItem> m_items;
         size_t m_position = 0;
     };
 
-    // Records what is written, as text lines.
+    // A binary scripted reader: data blocks come from a memory stream over the given bytes, and the
+    // data type of every block read is recorded.
+    class ScriptedBinaryReader : public ScriptedReader
+    {
+    public:
+        ScriptedBinaryReader(PDatabase* database, std::vector<SItem> items, std::vector<unsigned char> bytes)
+            : ScriptedReader(database, nullptr, std::move(items)), m_bytes(std::move(bytes)),
+              m_bytesStream(m_bytes.data(), m_bytes.size(), false, true)
+        {
+            // Opening forgets the current element, so the script starts again on the new stream.
+            open(&m_bytesStream, database, nullptr);
+            enter(0);
+        }
+        PResult readData(uint32_t dataType, void* buffer, uint32_t count) override
+        {
+            dataTypes.push_back(dataType);
+            return m_bytesStream.read(buffer, count) == count ? PE_NO_ERROR : PE_INSUFFICIENT_DATA;
+        }
+        bool isBinary() override { return true; }
+
+        std::vector<uint32_t> dataTypes;
+
+    private:
+        std::vector<unsigned char> m_bytes;
+        PMemoryStream m_bytesStream;
+    };
+
+    // Records what is written, as text lines; integer attributes as numbers.
     class RecordingWriter : public PParser
     {
     public:
@@ -180,6 +213,12 @@ namespace SceneTest
         }
         PResult writeAttribute(int32_t id, uint32_t type, const void* value) override
         {
+            if (type == PAT_INT32)
+            {
+                lines.push_back("attr " + std::to_string(id) + " " + std::to_string(type) + " " +
+                                std::to_string(*static_cast<const int32_t*>(value)));
+                return PE_NO_ERROR;
+            }
             lines.push_back("attr " + std::to_string(id) + " " + std::to_string(type) + " " + static_cast<const char*>(value));
             return failAttributes;
         }
@@ -212,6 +251,64 @@ namespace SceneTest
 
     private:
         PMemoryStream m_stream{uint64_t(0), false};
+    };
+
+    // Records what is written as "name=value" lines, "<ELEMENT", "/>", "</>" and the bytes of each
+    // data block. The attribute that brings the line count to failAt (0: none) and every data block
+    // return the set failures.
+    class NamedRecordingWriter : public PParser
+    {
+    public:
+        explicit NamedRecordingWriter(bool binary = false) : PParser(&m_stream, nullptr, nullptr), m_binary(binary) {}
+        PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxyBase*) override { return PE_NO_ERROR; }
+        PResult writeAttribute(int32_t id, uint32_t type, const void* value) override
+        {
+            const PAttributeDefinition* definition = PElement::s_getAttribute(id);
+            std::string name = definition != nullptr ? definition->name : "?";
+            if (type == PAT_INT32)
+                lines.push_back(name + "=" + std::to_string(*static_cast<const int32_t*>(value)));
+            else
+                lines.push_back(name + "=" + static_cast<const char*>(value));
+            return lines.size() == failAt ? PE_WRITE_PROTECTED : PE_NO_ERROR;
+        }
+        PResult readData(uint32_t, void*, uint32_t) override { return PE_UNSUPPORTED; }
+        PResult readHeader() override { return PE_UNSUPPORTED; }
+        PElement* nextElement(bool) override { return nullptr; }
+        PElement* skipElement() override { return nullptr; }
+        bool isBinary() override { return m_binary; }
+        PResult writeHeader(uint32_t) override { return PE_NO_ERROR; }
+        PResult writeFooter() override { return PE_NO_ERROR; }
+        PResult beginElement(PElement* element) override
+        {
+            lines.push_back(std::string("<") + element->getName());
+            return PE_NO_ERROR;
+        }
+        PResult endEmptyElement() override
+        {
+            lines.push_back("/>");
+            return PE_NO_ERROR;
+        }
+        PResult endElement() override
+        {
+            lines.push_back("</>");
+            return PE_NO_ERROR;
+        }
+        PResult writeData(uint32_t dataType, const void* buffer, uint32_t count) override
+        {
+            std::string line = "data " + std::to_string(dataType) + ":";
+            for (uint32_t i = 0; i < count; ++i)
+                line += " " + std::to_string(static_cast<const unsigned char*>(buffer)[i]);
+            lines.push_back(line);
+            return failData;
+        }
+
+        std::vector<std::string> lines;
+        size_t failAt = 0;
+        PResult failData = PE_NO_ERROR;
+
+    private:
+        PMemoryStream m_stream{uint64_t(0), false};
+        bool m_binary;
     };
 
     // Observer that records events as text.
