@@ -20,10 +20,11 @@ namespace DAZE
             uint32_t size;
         };
 
-        // The attribute types that have a value slot; any other type (links) gets none.
+        // The attribute types that have a value slot. A link is read back as the text it was written as
+        // (the target's name), which the object's load hands to the link handler.
         constexpr SSlotLayout kSlotLayouts[] = {
             {PAT_INT32, 4, 4},    {PAT_INT64, 8, 8},    {PAT_STRING, 1, PParser::kStringSlotSize}, {PAT_FLOAT, 4, 4}, {PAT_FLOAT2, 8, 8},
-            {PAT_FLOAT3, 16, 16}, {PAT_FLOAT4, 16, 16},
+            {PAT_FLOAT3, 16, 16}, {PAT_FLOAT4, 16, 16}, {PAT_LINK, 1, PParser::kStringSlotSize},
         };
 
         // Bytes getAttribute copies for a type; 0 for a type without a fixed copy.
@@ -170,7 +171,7 @@ namespace DAZE
         uint32_t type = s_getAttributeType(id);
         if (slot == nullptr)
             return false;
-        if (type == PAT_STRING)
+        if (type == PAT_STRING || type == PAT_LINK)
         {
             *static_cast<const char**>(value) = static_cast<const char*>(slot);
             return true;
@@ -188,6 +189,7 @@ namespace DAZE
         m_database = database;
         m_linkHandler = linkHandler;
         m_currentElement = nullptr;
+        m_lastResult = PE_NO_ERROR;
     }
 
     void PParser::close()
@@ -196,6 +198,7 @@ namespace DAZE
         m_database = nullptr;
         m_currentElement = nullptr;
         m_linkHandler = nullptr;
+        m_lastResult = PE_NO_ERROR;
     }
 
     uint32_t PParser::getPassCount() { return 1; }
@@ -349,7 +352,8 @@ namespace DAZE
     bool PParser::storeString(int32_t id, const char* text, uint64_t length)
     {
         void* slot = getValueSlot(id);
-        if (slot == nullptr || s_getAttributeType(id) != PAT_STRING || length > kMaxStringLength || (text == nullptr && length != 0))
+        const uint32_t type = s_getAttributeType(id);
+        if (slot == nullptr || (type != PAT_STRING && type != PAT_LINK) || length > kMaxStringLength || (text == nullptr && length != 0))
             return false;
         char* out = static_cast<char*>(slot);
         if (length != 0)

@@ -55,9 +55,9 @@ namespace DAZE
         // Frees the value store.
         ~PParser() override;
         // Copies the current element's value of an attribute: 4 bytes for types 1 and 3, 8 for 4 and 8,
-        // 12 for 5, 16 for 6; for a text (type 2) the value receives the address of the text slot, as a
-        // const char*. False, the value untouched, when the element does not carry the attribute, the
-        // identifier is not registered or its type has no fixed copy (links and unknown types).
+        // 12 for 5, 16 for 6; for a text (type 2) or a link (type 7, its written text) the value receives
+        // the address of the text slot, as a const char*. False, the value untouched, when the element
+        // does not carry the attribute, the identifier is not registered or its type has no slot.
         virtual bool getAttribute(int32_t id, void* value);
         // Attaches the parser to a stream, a database and a link handler, outside any element.
         virtual void open(PStream* stream, PDatabase* database, PLinkResolverLoadHandler* linkHandler);
@@ -91,6 +91,11 @@ namespace DAZE
         // True while the parser reads: its stream was opened for reading.
         bool isReading() const;
 
+        // Why the last nextElement or skipElement gave null: 0 at the clean end of the elements, a
+        // failure (17 for a short read, 6 for content that breaks the format) otherwise. open and close
+        // reset it to 0.
+        PResult getLastResult() const { return m_lastResult; }
+
         PStream* getStream() const { return m_stream; }
         PDatabase* getDatabase() const { return m_database; }
         PLinkResolverLoadHandler* getLinkHandler() const { return m_linkHandler; }
@@ -109,7 +114,7 @@ namespace DAZE
         // Reads through a four-float value; writes type 5 with the three floats.
         bool accessFloat3(int32_t id, float (&value)[3]);
         bool accessFloat4(int32_t id, float (&value)[4]);
-        // Reads only attributes registered as text or link: the value receives the address of the text
+        // Reads attributes registered as text or link (a link as its written text): the value receives the address of the text
         // slot, which the next element overwrites (callers copy what they keep). Writes type 2, a null
         // text as the empty text.
         bool accessString(int32_t id, const char*& value);
@@ -143,6 +148,7 @@ namespace DAZE
         bool isPresent(int32_t id) const;
 
         void setCurrentElement(PElement* element) { m_currentElement = element; }
+        void setLastResult(PResult result) { m_lastResult = result; }
 
     private:
         // getAttribute for an attribute registered as one of the two types; false for any other.
@@ -159,5 +165,6 @@ namespace DAZE
         PElement* m_currentElement = nullptr;
         PLinkResolverLoadHandler* m_linkHandler = nullptr;
         int32_t m_attributeCount = 0;
+        PResult m_lastResult = PE_NO_ERROR;
     };
 }

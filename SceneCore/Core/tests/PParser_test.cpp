@@ -130,7 +130,6 @@ TEST_F(ParserTest, EveryAttributeGetsAnAlignedSlotOfItsTypesSize)
     RecordingParser parser(&m_readStream, nullptr, nullptr);
     EXPECT_EQ(parser.getAttributeIdCount(), PElement::s_getAttributeCount());
     EXPECT_EQ(parser.getValueSlot(0), nullptr);
-    EXPECT_EQ(parser.getValueSlot(s_link), nullptr);
 
     struct Case
     {
@@ -140,7 +139,7 @@ TEST_F(ParserTest, EveryAttributeGetsAnAlignedSlotOfItsTypesSize)
     };
     std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
     for (const Case& c : {Case{s_int, 4, 4}, Case{s_text, 1, 4096}, Case{s_float, 4, 4}, Case{s_pair, 8, 8}, Case{s_vector3, 16, 16},
-                          Case{s_vector4, 16, 16}, Case{s_int64, 8, 8}, Case{s_text2, 1, 4096}})
+                          Case{s_vector4, 16, 16}, Case{s_int64, 8, 8}, Case{s_text2, 1, 4096}, Case{s_link, 1, 4096}})
     {
         auto slot = reinterpret_cast<uintptr_t>(parser.getValueSlot(c.id));
         ASSERT_NE(slot, 0u) << c.id;
@@ -154,8 +153,11 @@ TEST_F(ParserTest, EveryAttributeGetsAnAlignedSlotOfItsTypesSize)
 
     uint32_t alignment = 0;
     uint32_t size = 0;
+    // A link is read back as the text it was written as.
     PParser::s_getSlotLayout(PAT_LINK, alignment, size);
     EXPECT_EQ(alignment, 1u);
+    EXPECT_EQ(size, 4096u);
+    PParser::s_getSlotLayout(99, alignment, size);
     EXPECT_EQ(size, 0u);
     PParser::s_getSlotLayout(PAT_STRING, alignment, size);
     EXPECT_EQ(size, 4096u);
@@ -232,7 +234,13 @@ TEST_F(ParserTest, TextsLiveInTheirSlotUntilTheNextElement)
     EXPECT_FALSE(parser.storeString(s_text2, tooLong.c_str(), tooLong.size()));
     EXPECT_FALSE(parser.getAttribute(s_text2, &text));
     EXPECT_FALSE(parser.storeString(s_int, "1", 1));
-    EXPECT_FALSE(parser.storeString(s_link, "object", 6));
+    // A link's text is kept like a text, for the object's load to hand to the link handler.
+    ASSERT_TRUE(parser.storeString(s_link, "base#object", 11));
+    ASSERT_TRUE(parser.getAttribute(s_link, &text));
+    EXPECT_STREQ(text, "base#object");
+    const char* viaAccessor = nullptr;
+    ASSERT_TRUE(parser.accessString(s_link, viaAccessor));
+    EXPECT_STREQ(viaAccessor, "base#object");
 }
 
 TEST_F(ParserTest, AccessorsReadWhileTheStreamIsRead)
