@@ -16,10 +16,10 @@ namespace Platform
 
             void set()
             {
-                {
-                    std::lock_guard<std::mutex> guard(m_mutex);
-                    m_set = true;
-                }
+                // Notified under the lock: a waiter that wakes may close the event at once, so the
+                // condition is not touched after the lock is released.
+                std::lock_guard<std::mutex> guard(m_mutex);
+                m_set = true;
                 if (m_manualReset)
                     m_condition.notify_all();
                 else

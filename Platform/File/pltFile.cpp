@@ -2,12 +2,14 @@
 // a stale or foreign handle is refused (invalid handle) instead of reaching another file.
 #include "Platform/File/pltFile.h"
 
+#include "Platform/Event/pltEvent.h"
 #include "Platform/Memory/pltVirtualMemory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -75,6 +77,8 @@ namespace Platform
                 return kErrorFilenameTooLong;
             case EINVAL:
                 return kErrorInvalidParameter;
+            case EEXIST:
+                return kErrorAlreadyExists;
             default:
                 return kErrorGenFailure;
             }
@@ -92,19 +96,34 @@ namespace Platform
             }
             return static_cast<int>(file);
         }
+
+        // Seconds and nanoseconds since 1970 as 100-ns units since 1601.
+        uint64_t toFileTime(int64_t seconds, int64_t nanoseconds)
+        {
+            constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+            int64_t ticks = (seconds + kSecondsFrom1601To1970) * 10000000LL + nanoseconds / 100;
+            return ticks < 0 ? 0 : static_cast<uint64_t>(ticks);
+        }
     }
 
-    FileHandle createFile(const char* path, uint32_t access, uint32_t disposition)
+    FileHandle createFile(const char* path, uint32_t access, uint32_t disposition) { return createFile(path, access, disposition, 0); }
+
+    FileHandle createFile(const char* path, uint32_t access, uint32_t disposition, uint32_t fileFlags)
     {
         int flags = O_CLOEXEC;
         bool read = (access & kFileGenericRead) != 0;
-        bool write = (access & kFileGenericWrite) != 0;
-        if (path == nullptr || (!read && !write) || (access & ~(kFileGenericRead | kFileGenericWrite)) != 0)
+        bool append = (access & kFileAppendData) != 0;
+        bool write = (access & kFileGenericWrite) != 0 || append;
+        if (path == nullptr || (!read && !write) || (access & ~(kFileGenericRead | kFileGenericWrite | kFileAppendData)) != 0 ||
+            (fileFlags & ~(kFileFlagNoBuffering | kFileFlagOverlapped)) != 0)
         {
             t_lastError = kErrorInvalidParameter;
             return kInvalidFileHandle;
         }
         flags |= read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
+        // Append access without the general write right: every write lands at the end.
+        if (append && (access & kFileGenericWrite) == 0)
+            flags |= O_APPEND;
         if (disposition == kFileOpenAlways)
             flags |= O_CREAT;
         else if (disposition != kFileOpenExisting)
@@ -180,6 +199,14 @@ namespace Platform
         int fd = descriptorOf(file);
         if (fd < 0)
             return false;
+        // As the system does, a handle without the general write right (read only, or append only)
+        // cannot move the end of its file.
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || (flags & O_APPEND) != 0)
+        {
+            t_lastError = kErrorAccessDenied;
+            return false;
+        }
         off_t position = ::lseek(fd, 0, SEEK_CUR);
         if (position < 0 || ::ftruncate(fd, position) != 0)
         {
@@ -204,6 +231,174 @@ namespace Platform
         if (::close(fd) != 0 && errno != EINTR)
         {
             t_lastError = translateErrno(errno, nullptr);
+            return false;
+        }
+        t_lastError = kErrorSuccess;
+        return true;
+    }
+
+    bool readFile(FileHandle file, void* buffer, uint32_t count, uint32_t* read)
+    {
+        if (read != nullptr)
+            *read = 0;
+        int fd = descriptorOf(file);
+        if (fd < 0)
+            return false;
+        if (buffer == nullptr && count != 0)
+        {
+            t_lastError = kErrorInvalidParameter;
+            return false;
+        }
+        uint8_t* at = static_cast<uint8_t*>(buffer);
+        uint32_t done = 0;
+        while (done < count)
+        {
+            ssize_t n = ::read(fd, at + done, count - done);
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                // A handle this service opened is bad for reading only when it lacks the read right.
+                t_lastError = errno == EBADF ? kErrorAccessDenied : translateErrno(errno, nullptr);
+                if (read != nullptr)
+                    *read = done;
+                return false;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<uint32_t>(n);
+        }
+        if (read != nullptr)
+            *read = done;
+        t_lastError = kErrorSuccess;
+        return true;
+    }
+
+    bool readFileOverlapped(FileHandle file, void* buffer, uint32_t count, pltOverlapped* overlapped)
+    {
+        int fd = descriptorOf(file);
+        if (fd < 0)
+            return false;
+        if (overlapped == nullptr || (buffer == nullptr && count != 0) || overlapped->offset > static_cast<uint64_t>(INT64_MAX))
+        {
+            t_lastError = kErrorInvalidParameter;
+            return false;
+        }
+        overlapped->transferred = 0;
+        overlapped->error = kErrorSuccess;
+        overlapped->started = 1;
+        uint8_t* at = static_cast<uint8_t*>(buffer);
+        uint64_t done = 0;
+        while (done < count)
+        {
+            ssize_t n = ::pread(fd, at + done, count - done, static_cast<off_t>(overlapped->offset + done));
+            if (n < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+                overlapped->error = errno == EBADF ? kErrorAccessDenied : translateErrno(errno, nullptr);
+                break;
+            }
+            if (n == 0)
+                break;
+            done += static_cast<uint64_t>(n);
+        }
+        overlapped->transferred = done;
+        if (overlapped->event != nullptr)
+            setEvent(static_cast<pltHandle>(overlapped->event));
+        t_lastError = overlapped->error;
+        return overlapped->error == kErrorSuccess;
+    }
+
+    bool getOverlappedResult(FileHandle file, pltOverlapped* overlapped, uint64_t* transferred)
+    {
+        if (transferred != nullptr)
+            *transferred = 0;
+        if (descriptorOf(file) < 0)
+            return false;
+        if (overlapped == nullptr || overlapped->started == 0)
+        {
+            t_lastError = kErrorInvalidParameter;
+            return false;
+        }
+        if (transferred != nullptr)
+            *transferred = overlapped->transferred;
+        t_lastError = overlapped->error;
+        return overlapped->error == kErrorSuccess;
+    }
+
+    bool setFilePointer(FileHandle file, int64_t distance, uint32_t origin, uint64_t* newPosition)
+    {
+        int fd = descriptorOf(file);
+        if (fd < 0)
+            return false;
+        int whence = origin == kFileBegin ? SEEK_SET : (origin == kFileCurrent ? SEEK_CUR : (origin == kFileEnd ? SEEK_END : -1));
+        if (whence < 0)
+        {
+            t_lastError = kErrorInvalidParameter;
+            return false;
+        }
+        off_t position = ::lseek(fd, static_cast<off_t>(distance), whence);
+        if (position < 0)
+        {
+            // A target before the start is the system's negative seek; the pointer stays where it was.
+            t_lastError = errno == EINVAL ? kErrorNegativeSeek : translateErrno(errno, nullptr);
+            return false;
+        }
+        if (newPosition != nullptr)
+            *newPosition = static_cast<uint64_t>(position);
+        t_lastError = kErrorSuccess;
+        return true;
+    }
+
+    bool getFileSize(FileHandle file, uint64_t* size)
+    {
+        int fd = descriptorOf(file);
+        if (fd < 0)
+            return false;
+        struct stat info;
+        if (size == nullptr || ::fstat(fd, &info) != 0)
+        {
+            t_lastError = size == nullptr ? kErrorInvalidParameter : translateErrno(errno, nullptr);
+            return false;
+        }
+        *size = static_cast<uint64_t>(info.st_size);
+        t_lastError = kErrorSuccess;
+        return true;
+    }
+
+    bool getFileTime(FileHandle file, uint64_t* creation, uint64_t* lastAccess, uint64_t* lastWrite)
+    {
+        int fd = descriptorOf(file);
+        if (fd < 0)
+            return false;
+        struct statx info;
+        if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0)
+        {
+            t_lastError = translateErrno(errno, nullptr);
+            return false;
+        }
+        const struct statx_timestamp& born = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_ctime;
+        if (creation != nullptr)
+            *creation = toFileTime(born.tv_sec, born.tv_nsec);
+        if (lastAccess != nullptr)
+            *lastAccess = toFileTime(info.stx_atime.tv_sec, info.stx_atime.tv_nsec);
+        if (lastWrite != nullptr)
+            *lastWrite = toFileTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+        t_lastError = kErrorSuccess;
+        return true;
+    }
+
+    bool createDirectory(const char* path)
+    {
+        if (path == nullptr)
+        {
+            t_lastError = kErrorInvalidParameter;
+            return false;
+        }
+        if (::mkdir(path, 0777) != 0)
+        {
+            t_lastError = errno == ENOENT ? kErrorPathNotFound : translateErrno(errno, path);
             return false;
         }
         t_lastError = kErrorSuccess;

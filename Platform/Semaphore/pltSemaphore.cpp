@@ -16,14 +16,14 @@ namespace Platform
 
             bool release(int32_t count, int32_t* previous)
             {
-                {
-                    std::lock_guard<std::mutex> guard(m_mutex);
-                    if (count <= 0 || count > m_maximum - m_count)
-                        return false;
-                    if (previous != nullptr)
-                        *previous = m_count;
-                    m_count += count;
-                }
+                // Notified under the lock: a waiter that wakes may close the semaphore at once, so the
+                // condition is not touched after the lock is released.
+                std::lock_guard<std::mutex> guard(m_mutex);
+                if (count <= 0 || count > m_maximum - m_count)
+                    return false;
+                if (previous != nullptr)
+                    *previous = m_count;
+                m_count += count;
                 if (count == 1)
                     m_condition.notify_one();
                 else

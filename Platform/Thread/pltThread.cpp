@@ -17,6 +17,9 @@ namespace Platform
 {
     namespace
     {
+        // The largest stack a refused small stack is raised to.
+        constexpr std::size_t kMaxRaisedStackSize = std::size_t(64) << 20;
+
         class Thread final : public KernelObject
         {
         public:
@@ -60,6 +63,18 @@ namespace Platform
                 // One reference for the handle, one for the running thread.
                 m_references.store(2);
                 int error = pthread_create(&m_thread, &attributes, &Thread::run, this);
+                // A small stack the system refuses (the process's thread-local storage, which lives on
+                // every thread's stack, does not fit: sanitizer builds have much of it) is doubled
+                // until the thread starts.
+                std::size_t raised = 0;
+                pthread_attr_getstacksize(&attributes, &raised);
+                while (error == EINVAL && m_stackSize != 0 && raised < kMaxRaisedStackSize)
+                {
+                    raised *= 2;
+                    if (pthread_attr_setstacksize(&attributes, raised) != 0)
+                        break;
+                    error = pthread_create(&m_thread, &attributes, &Thread::run, this);
+                }
                 pthread_attr_destroy(&attributes);
                 if (error != 0)
                     return false;

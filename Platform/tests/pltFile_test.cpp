@@ -1,6 +1,8 @@
 // The file stand-in: writing, cutting at the position, handle bookkeeping and the error numbers
 // that the system gives for bad paths and handles.
+#include "Platform/Event/pltEvent.h"
 #include "Platform/File/pltFile.h"
+#include "Platform/Handle/pltHandle.h"
 #include "Platform/Memory/pltVirtualMemory.h"
 
 #include <gtest/gtest.h>
@@ -161,5 +163,101 @@ TEST_F(File, ReadOnlyFileIsDeniedForWriting)
     FileHandle reader = createFile(path("locked.txt").c_str(), kFileGenericRead, kFileOpenExisting);
     ASSERT_NE(reader, kInvalidFileHandle);
     EXPECT_TRUE(closeFile(reader));
+}
+TEST_F(File, ReadsSeeksAndSizesMoveThroughTheFile)
+{
+    put(path("r.bin"), "0123456789");
+    FileHandle h = createFile(path("r.bin").c_str(), kFileGenericRead, kFileOpenExisting, 0);
+    ASSERT_NE(h, kInvalidFileHandle);
+    uint64_t size = 0;
+    EXPECT_TRUE(getFileSize(h, &size));
+    EXPECT_EQ(size, 10u);
+    char buffer[16] = {};
+    uint32_t read = 0;
+    EXPECT_TRUE(readFile(h, buffer, 4, &read));
+    EXPECT_EQ(std::string(buffer, read), "0123");
+    uint64_t position = 0;
+    EXPECT_TRUE(setFilePointer(h, -2, kFileEnd, &position));
+    EXPECT_EQ(position, 8u);
+    EXPECT_TRUE(readFile(h, buffer, 16, &read));
+    EXPECT_EQ(std::string(buffer, read), "89");
+    // At the end a read brings nothing and is no failure.
+    EXPECT_TRUE(readFile(h, buffer, 16, &read));
+    EXPECT_EQ(read, 0u);
+    EXPECT_FALSE(setFilePointer(h, -1, kFileBegin, &position));
+    EXPECT_EQ(lastFileError(), kErrorNegativeSeek);
+    EXPECT_TRUE(setFilePointer(h, 0, kFileCurrent, &position));
+    EXPECT_EQ(position, 10u);
+    EXPECT_FALSE(setFilePointer(h, 0, 7, &position));
+    EXPECT_EQ(lastFileError(), kErrorInvalidParameter);
+    // A handle opened to read cannot move the end of its file.
+    EXPECT_FALSE(setEndOfFile(h));
+    EXPECT_EQ(lastFileError(), kErrorAccessDenied);
+    EXPECT_TRUE(closeFile(h));
+    EXPECT_EQ(contents(path("r.bin")), "0123456789");
+    EXPECT_FALSE(readFile(h, buffer, 1, &read));
+    EXPECT_EQ(lastFileError(), kErrorInvalidHandle);
+}
+
+TEST_F(File, OverlappedReadsSetTheirEventAndKeepThePointer)
+{
+    put(path("o.bin"), "abcdefgh");
+    FileHandle h = createFile(path("o.bin").c_str(), kFileGenericRead, kFileOpenExisting, kFileFlagOverlapped | kFileFlagNoBuffering);
+    ASSERT_NE(h, kInvalidFileHandle);
+    pltOverlapped overlapped;
+    overlapped.offset = 5;
+    overlapped.event = createEvent(true, false);
+    char buffer[8] = {};
+    uint64_t transferred = 0;
+    EXPECT_FALSE(getOverlappedResult(h, &overlapped, &transferred));
+    EXPECT_TRUE(readFileOverlapped(h, buffer, 8, &overlapped));
+    EXPECT_EQ(waitForObject(static_cast<pltHandle>(overlapped.event), 0), kWaitSignalled);
+    EXPECT_TRUE(getOverlappedResult(h, &overlapped, &transferred));
+    EXPECT_EQ(transferred, 3u);
+    EXPECT_EQ(std::string(buffer, 3), "fgh");
+    uint64_t position = 99;
+    EXPECT_TRUE(setFilePointer(h, 0, kFileCurrent, &position));
+    EXPECT_EQ(position, 0u);
+    EXPECT_EQ(createFile(path("o.bin").c_str(), kFileGenericRead, kFileOpenExisting, 0x1), kInvalidFileHandle);
+    EXPECT_EQ(lastFileError(), kErrorInvalidParameter);
+    closeHandle(static_cast<pltHandle>(overlapped.event));
+    EXPECT_TRUE(closeFile(h));
+}
+
+TEST_F(File, AppendWritesAtTheEndAndKeepsTheContent)
+{
+    put(path("a.txt"), "old");
+    FileHandle h = createFile(path("a.txt").c_str(), kFileAppendData, kFileOpenAlways, 0);
+    ASSERT_NE(h, kInvalidFileHandle);
+    EXPECT_TRUE(writeFile(h, "+new", 4, nullptr));
+    // As on the system, an append-only handle cannot cut its file.
+    EXPECT_FALSE(setEndOfFile(h));
+    EXPECT_EQ(lastFileError(), kErrorAccessDenied);
+    EXPECT_TRUE(closeFile(h));
+    EXPECT_EQ(contents(path("a.txt")), "old+new");
+}
+
+TEST_F(File, FoldersAndFileTimes)
+{
+    EXPECT_TRUE(createDirectory(path("made").c_str()));
+    EXPECT_FALSE(createDirectory(path("made").c_str()));
+    EXPECT_EQ(lastFileError(), kErrorAlreadyExists);
+    EXPECT_FALSE(createDirectory(path("no/such/made").c_str()));
+    EXPECT_EQ(lastFileError(), kErrorPathNotFound);
+    EXPECT_FALSE(createDirectory(nullptr));
+    EXPECT_EQ(lastFileError(), kErrorInvalidParameter);
+
+    put(path("t.txt"), "t");
+    FileHandle h = createFile(path("t.txt").c_str(), kFileGenericRead, kFileOpenExisting);
+    ASSERT_NE(h, kInvalidFileHandle);
+    uint64_t creation = 0;
+    uint64_t access = 0;
+    uint64_t write = 0;
+    EXPECT_TRUE(getFileTime(h, &creation, &access, &write));
+    // 2020-01-01 as a file time is 132223104000000000.
+    EXPECT_GT(write, 132223104000000000ull);
+    EXPECT_GT(creation, 132223104000000000ull);
+    EXPECT_GT(access, 132223104000000000ull);
+    EXPECT_TRUE(closeFile(h));
 }
 } // namespace pltFile_test
