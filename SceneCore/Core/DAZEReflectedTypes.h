@@ -1,6 +1,7 @@
 // The scene core's part in reflection: one registration call that files the scene core's reflected types.
 #pragma once
 
+#include "Common/CommonCore/ccReflection.h"
 #include "SceneCore/Core/DAZEExport.h"
 
 #include <cstdint>
@@ -18,10 +19,37 @@ namespace DAZE
 
     // The reflected type id of "DAZE::PObjectHashEntry".
     constexpr uint32_t kObjectHashEntryTypeId = 0x15F9F17Au;
+    // The reflected class ids of scene objects ("PObject") and nodes ("PNode").
+    constexpr uint32_t kObjectClassId = 562301475u;
+    constexpr uint32_t kNodeClassId = 253329172u;
+
+    // The static record of a reflected scene class: its class id, the record of its base class, and its
+    // place in the core's list of reflected classes (each record goes to the front when it is made). Its
+    // operation asks a scene object for the record of its own class.
+    class DAZE_API PReflectedClassRecord final : public CommonCore::ccReflectedClassInfo
+    {
+    public:
+        PReflectedClassRecord(uint32_t classId, const PReflectedClassRecord* base);
+        const CommonCore::ccReflectedClassInfo* resolve(const void* instance) const override;
+
+        const PReflectedClassRecord* getBase() const { return m_base; }
+        const PReflectedClassRecord* getNext() const { return m_next; }
+        // The first record of the list (the last one made).
+        static const PReflectedClassRecord* s_getFirst();
+
+    private:
+        const PReflectedClassRecord* m_next;
+        const PReflectedClassRecord* m_base;
+    };
+
+    // The records of scene objects and nodes.
+    DAZE_API const PReflectedClassRecord& getObjectClassRecord();
+    DAZE_API const PReflectedClassRecord& getNodeClassRecord();
 
     // Registers the scene core's reflected types through the builder: the name-hash entry that every scene
-    // object carries ("DAZE::PObjectHashEntry"), filed with the type registry. Called once by the reflection
-    // manager, after the common value types and before the engine modules' classes.
+    // object carries ("DAZE::PObjectHashEntry"), filed with the type registry, then the classes of scene
+    // objects and of nodes with their fields. Called once by the reflection manager, after the common value
+    // types (the fields' types) and before the engine modules' classes.
     DAZE_API void registerDAZEReflectedTypes(CommonCore::ccReflectedTypeBuilder& builder);
 
     // The value codec of the name-hash entry: its name as a u32 length (machine byte order, no terminator)

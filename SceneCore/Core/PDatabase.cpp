@@ -55,7 +55,6 @@ namespace DAZE
         std::atomic<uint32_t> s_liveDatabases{0};
         std::atomic<uint32_t> s_uniqueNameCounter{0};
         PDatabase* s_internalDatabase = nullptr;
-        PDatabase::AfterLinkHook s_afterLinkHook = nullptr;
         PDatabase::SLinkResolverHooks s_resolverHooks = {nullptr, nullptr, nullptr};
         PDatabase::RegistryHook s_registerHook = nullptr;
         PDatabase::RegistryHook s_unregisterHook = nullptr;
@@ -374,6 +373,12 @@ namespace DAZE
         s_currentMinorVersion = minorVersion;
         copyText(s_currentFileVersion, sizeof(s_currentFileVersion), fileVersion);
     }
+
+    const char* PDatabase::s_getCurrentVersion() { return s_currentVersion; }
+
+    int32_t PDatabase::s_getCurrentMinorVersion() { return s_currentMinorVersion; }
+
+    const char* PDatabase::s_getCurrentFileVersion() { return s_currentFileVersion; }
 
     // ---- Construction and identity ----
 
@@ -928,12 +933,10 @@ namespace DAZE
                 return true;
             },
             &first);
-        if (s_afterLinkHook != nullptr)
-            s_afterLinkHook(this);
+        if (AfterLinkHook hook = s_getAfterLinkHook())
+            hook(this);
         return first;
     }
-
-    void PDatabase::s_setAfterLinkHook(AfterLinkHook hook) { s_afterLinkHook = hook; }
 
     void PDatabase::releaseAllLinks()
     {

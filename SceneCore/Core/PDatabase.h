@@ -6,6 +6,7 @@
 
 #include "SceneCore/Core/DAZEExport.h"
 #include "SceneCore/Core/PBase.h"
+#include "SceneCore/Core/PDatabaseLayer.h"
 #include "SceneCore/Core/PObject.h"
 #include "SceneCore/Core/PReadWriteLock.h"
 #include "SceneCore/Core/PResult.h"
@@ -16,11 +17,22 @@
 
 namespace DAZE
 {
+    class PCloneLinkHandler;
     class PDatabase;
     class PElement;
     class PFreeList;
     class PFreeListThreadSafe;
+    class PLinkResolverLoadHandler;
     class PParser;
+    class PStream;
+
+    // A reader of documents that are no scene files (registered by the host; none in the core). The
+    // import takes the stream and the database and returns 0 when it has read the document.
+    struct PDocumentImporter
+    {
+        PDocumentImporter* next;
+        PResult (*import)(PStream* stream, PDatabase* database);
+    };
 
     // The sentinel of one listable type in a database's chain, with the database's pool of that type.
     struct PDatabaseListableSentinelNode
@@ -88,6 +100,15 @@ namespace DAZE
         static int32_t s_creationMachineAttributeId;
         static int32_t s_creationDateAttributeId;
         static int32_t s_firstAvailableLayerIdAttributeId;
+        // "LIBRARY" groups the objects of one top-level type in a file; "TYPEINFO" announces a type's
+        // object count so that loads can size its pool ahead.
+        static PElement s_libraryElement;
+        static PElement s_typeInfoElement;
+        static int32_t s_libraryTypeAttributeId;
+        static int32_t s_typeNameAttributeId;
+        static int32_t s_typeCountAttributeId;
+        // The minor version argument of save that stands for the current minor version.
+        static constexpr uint32_t kCurrentMinorVersion = UINT32_MAX;
         static constexpr uint32_t kNameBucketCount = 100;
         static constexpr uint32_t kVersionSize = 12;
         static constexpr uint32_t kFileVersionSize = 4;
@@ -132,6 +153,9 @@ namespace DAZE
 
         // ---- Versions ----
         static void s_setCurrentVersion(const char* version, int32_t minorVersion, const char* fileVersion);
+        static const char* s_getCurrentVersion();
+        static int32_t s_getCurrentMinorVersion();
+        static const char* s_getCurrentFileVersion();
         const char* getVersion() const { return m_version; }
         int32_t getMinorVersion() const { return m_minorVersion; }
         const char* getFileVersion() const { return m_fileVersion; }
@@ -187,10 +211,43 @@ namespace DAZE
         uint32_t getRootNodeCount() const;
         PObject* getRootNode(uint32_t index) const;
 
+        // ---- Files and cloning ----
+        // Fills the database from a scene file (binary or XML), or wraps any other file as one binary
+        // object "object". A main file also pulls in its layer files and settles naming conflicts.
+        // 6 corrupt or unknown content, 7 a document only an importer reads, 9 loading aborted, 10 a
+        // layer file missing, 11 stream unreadable, 13 out of memory, 17 a file cut short, or the
+        // failure of an object's load. The pending-link count raised for the load is left raised after
+        // a failure (except a layer failure), so that a half-read database is never reported linked.
+        PResult load(PStream* stream, PLinkResolverLoadHandler* handler, bool mainFile);
+        // Creates, registers, write-locks and loads a database as a main file (from the stream, or
+        // from the file of that name when none is given). Its identifier; 0 after a failure, once the
+        // databases that nobody uses are unloaded.
+        static uint32_t loadFile(const char* name, const char* sourcePath, PStream* stream);
+        // Writes the database, or one layer of it, binary or XML. The writer (given, or made here)
+        // is deleted at the end. 13 when no writer can be made, 9 for any other failure.
+        PResult save(PStream* stream, bool binary, PDatabaseLayer* layer = nullptr, PParser* writer = nullptr,
+                     uint32_t minorVersion = kCurrentMinorVersion);
+        // Saves each layer to its stream in the binary form with a writer of its own; the first
+        // failure stops.
+        PResult saveLayers(PStream** streams, PDatabaseLayer** layers, uint32_t count);
+        // Copies the objects and the root-node hierarchies into a new registered database. With a
+        // context the clones' links wait for the context's resolveLinks. The new identifier, or 0.
+        uint32_t cloneDatabase(PCloneLinkHandler* context, const char* name, const char* sourcePath, PResult* result);
+        // Declares the elements of PObject, the database, "TYPEINFO", "LIBRARY" and the layers in a
+        // writer schema.
+        template <typename Schema>
+        static PResult addToSchema(Schema* schema);
+        // Document importers; the list is read without a lock, so it changes only at start-up.
+        static void s_addDocumentImporter(PDocumentImporter* importer);
+        static void s_removeDocumentImporter(PDocumentImporter* importer);
+        // Deletes the calling thread's cached parsers (a thread's cache also goes when it ends).
+        static void s_releaseThreadParsers();
+
         // ---- Whole-database operations ----
         PResult fixupAllObjects();
         using AfterLinkHook = void (*)(PDatabase* database);
         static void s_setAfterLinkHook(AfterLinkHook hook);
+        static AfterLinkHook s_getAfterLinkHook();
         void releaseAllLinks();
         void purgePools();
         uint32_t countLayers() const;
@@ -371,4 +428,16 @@ namespace DAZE
         char m_buffer[kInlineSize];
         char* m_name = nullptr;
     };
+
+    template <typename Schema>
+    PResult PDatabase::addToSchema(Schema* schema)
+    {
+        PResult result = PObject::addToSchema(schema);
+        PElement* elements[] = {&s_element, &s_typeInfoElement, &s_libraryElement, &PDatabaseLayer::s_element,
+                                &PDatabaseLayer::s_subLayerElement};
+        for (PElement* element : elements)
+            if (result == PE_NO_ERROR)
+                result = schema->addElement(element);
+        return result;
+    }
 }

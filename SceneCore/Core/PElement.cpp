@@ -568,7 +568,10 @@ namespace DAZE
 
     PResult PElement::reservePool(PDatabase* database, uint32_t count)
     {
-        if (m_instanceSize == 0 || database == nullptr || (database->getName() != nullptr && std::strstr(database->getName(), ".sle") != nullptr))
+        // Only listable types have pools in a database; a pooled root-level type (the database, a
+        // request, a parser) has nothing to reserve there.
+        if (m_instanceSize == 0 || m_listableIndex < 0 || database == nullptr ||
+            (database->getName() != nullptr && std::strstr(database->getName(), ".sle") != nullptr))
             return PE_NO_ERROR;
         PFreeList* pool = database->getOrCreateTypePool(this);
         if (pool == nullptr)

@@ -88,6 +88,8 @@ namespace DAZE
         bool isCloning() const { return m_cloning != 0; }
         PDatabase* getSourceDatabase() const { return m_source; }
         PDatabase* getTargetDatabase() const { return m_target; }
+        // A database clone makes its target after the context: the clone records it here.
+        void setTargetDatabase(PDatabase* target) { m_target = target; }
         // The clone recorded for an object; null when none.
         PObject* findClone(const PObject* source) const;
         uint32_t getPendingCount() const;

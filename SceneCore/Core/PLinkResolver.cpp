@@ -603,8 +603,8 @@ namespace DAZE
         PResult loadInto(PDatabase* database, PStream* stream)
         {
             database->getLock().writeLock();
-            const PResult result =
-                s_loader != nullptr ? s_loader(database, stream, &PLinkResolverLoadHandler::s_instance) : PE_NOT_INITIALIZED;
+            const PResult result = s_loader != nullptr ? s_loader(database, stream, &PLinkResolverLoadHandler::s_instance)
+                                                       : database->load(stream, &PLinkResolverLoadHandler::s_instance, true);
             if (result == PE_NO_ERROR)
             {
                 database->setFullyLoaded();

@@ -109,8 +109,8 @@ namespace DAZE
         static constexpr uint32_t kScratchEntries = 25000;
         static constexpr uint32_t kThreadNameSize = 32;
 
-        // Reads a database's contents from an open stream, handing links by name to the handler.
-        // Installed by the scene file layer; without one, loads fail with 21.
+        // Reads a database's contents from an open stream, handing links by name to the handler. Tests
+        // install one to script loads; without one, databases load through PDatabase::load.
         using DatabaseLoader = PResult (*)(PDatabase* database, PStream* stream, PLinkResolverLoadHandler* handler);
         static void s_setDatabaseLoader(DatabaseLoader loader);
         // Opens a stream for a full path; by default the core stream factory. flags bit 0 is the

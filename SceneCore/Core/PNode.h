@@ -141,6 +141,14 @@ namespace DAZE
         // The root node's element (registered with the root node class).
         static PElement* s_getRootNodeElement();
 
+        // The reflection record and identifier of nodes, and the registration of their reflected class
+        // (defined with the reflected types).
+        static const void* s_reflectedClass;
+        static uint32_t s_reflectedClassId;
+        const void* getReflectedClass() const override;
+        uint32_t getReflectedClassId() const override;
+        static void s_registerReflectedType(CommonCore::ccReflectedTypeBuilder& builder);
+
     private:
         void unlinkFromParent(PNode* parent);
         void attachAfter(PNode* sibling, PNode* node);

@@ -10,6 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace CommonCore
+{
+    class ccReflectedTypeBuilder;
+}
+
 namespace DAZE
 {
     class PDatabase;
@@ -161,6 +166,8 @@ namespace DAZE
         // Reflection records, set by the registration of the reflected scene types.
         static const void* s_reflectedClass;
         static uint32_t s_reflectedClassId;
+        // Files the reflected class of scene objects with its fields (defined with the reflected types).
+        static void s_registerReflectedType(CommonCore::ccReflectedTypeBuilder& builder);
 
     protected:
         // Stores a name (inline, in the string heap or the placeholder by pointer); 13 when the

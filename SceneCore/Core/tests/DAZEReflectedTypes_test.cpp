@@ -3,13 +3,17 @@
 
 #include "Common/CommonCore/ccReflectedTypeBuilder.h"
 #include "Common/CommonCore/ccReflection.h"
+#include "Common/CommonCore/ccReflectionTypeTraits.h"
 #include "SceneCore/Core/DAZEMemoryStream.h"
+#include "SceneCore/Core/PDatabase.h"
+#include "SceneCore/Core/PNode.h"
 #include "SceneCore/Core/PObject.h"
 #include "SceneCore/Core/PStringHeap2.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace DAZEReflectedTypes_test
@@ -44,7 +48,120 @@ namespace DAZEReflectedTypes_test
         EXPECT_EQ(type->getKind(), ccEReflectedTypeKind_Fundamental);
         EXPECT_STREQ(type->name.c_str(), "DAZE::PObjectHashEntry");
         EXPECT_EQ(static_cast<ccReflectedFundamentalType*>(type)->codec, &getObjectHashEntryCodec());
-        EXPECT_EQ(registry.getTypeCount(), 1u);
+        // The entry and the classes of scene objects and nodes.
+        EXPECT_EQ(registry.getTypeCount(), 3u);
+    }
+
+    // Stands in for the value operations of the common types that the scene classes' fields use.
+    class NoCodec final : public ccValueCodec
+    {
+    public:
+        bool read(void*, const ccQualifiedReflectedType&, void*, PMemoryStream*) const override { return false; }
+        bool write(const void*, const ccQualifiedReflectedType&, PMemoryStream*) const override { return false; }
+        bool transfer(PMemoryStream*, PMemoryStream*, const ccQualifiedReflectedType&, uint32_t*) const override { return false; }
+        bool getValue(void*, const ccQualifiedReflectedType&, const void*) const override { return false; }
+        bool setValue(const void*, const ccQualifiedReflectedType&, void*) const override { return false; }
+    };
+    const NoCodec s_noCodec;
+
+    struct SField
+    {
+        const char* name;
+        uint32_t typeId;
+        bool pointer;
+        int32_t serialIndex; // -1: not numbered
+    };
+
+    void expectFields(const ccReflectedClassType& type, const std::vector<SField>& expected)
+    {
+        ASSERT_EQ(type.fields.size(), expected.size()) << type.name.c_str();
+        for (size_t f = 0; f < expected.size(); ++f)
+        {
+            const ccReflectedField* field = type.fields[uint32_t(f)];
+            EXPECT_STREQ(field->name.c_str(), expected[f].name);
+            ASSERT_NE(field->type.type, nullptr) << expected[f].name;
+            EXPECT_EQ(field->type.type->id, expected[f].typeId) << expected[f].name;
+            EXPECT_EQ(field->type.isPointer != 0, expected[f].pointer) << expected[f].name;
+            EXPECT_EQ(field->serializationIndex, expected[f].serialIndex) << expected[f].name;
+            EXPECT_EQ(field->isSerialized != 0, expected[f].serialIndex >= 0) << expected[f].name;
+        }
+    }
+
+    TEST(DAZEReflectedTypes, SceneObjectAndNodeClassesWithTheirFields)
+    {
+        ccReflectedTypeRegistry registry;
+        {
+            ccReflectedTypeBuilder builder(registry);
+            for (auto [id, name] : {std::pair<uint32_t, const char*>{ccReflectedTypeIds::kBool, "bool"},
+                                    {ccReflectedTypeIds::kUnsignedInt, "unsigned int"},
+                                    {ccReflectedTypeIds::kVector3, "Vector3"},
+                                    {ccReflectedTypeIds::kPMatrix4, "DAZE::PMatrix4"}})
+                builder.registerFundamentalType(id, name, &s_noCodec);
+            registerDAZEReflectedTypes(builder);
+        }
+        auto* object = static_cast<ccReflectedClassType*>(registry.getType(562301475u));
+        auto* node = static_cast<ccReflectedClassType*>(registry.getType(253329172u));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(object->getKind(), ccEReflectedTypeKind_Class);
+        ASSERT_EQ(node->getKind(), ccEReflectedTypeKind_Class);
+        EXPECT_STREQ(object->name.c_str(), "PObject");
+        EXPECT_STREQ(node->name.c_str(), "PNode");
+        EXPECT_EQ(object->parent, nullptr);
+        EXPECT_EQ(node->parent, object);
+        EXPECT_EQ(object->classInfo, &getObjectClassRecord());
+        EXPECT_EQ(node->classInfo, &getNodeClassRecord());
+        EXPECT_EQ(object->factory, nullptr);
+        EXPECT_NE(node->factory, nullptr);
+
+        expectFields(*object, {{"hashEntry", kObjectHashEntryTypeId, false, 0},
+                               {"ownerObject", kObjectClassId, true, -1},
+                               {"isTransient", ccReflectedTypeIds::kBool, false, -1}});
+        expectFields(*node, {{"firstChild", kNodeClassId, true, -1},
+                             {"nextSibling", kNodeClassId, true, -1},
+                             {"nodeMask", ccReflectedTypeIds::kUnsignedInt, false, 1},
+                             {"isEnabled", ccReflectedTypeIds::kBool, false, 2},
+                             {"isSocketed", ccReflectedTypeIds::kBool, false, -1},
+                             {"matrix", ccReflectedTypeIds::kPMatrix4, false, 3},
+                             {"globalMatrix", ccReflectedTypeIds::kPMatrix4, false, -1},
+                             {"boundsMin", ccReflectedTypeIds::kVector3, false, 4},
+                             {"boundsMax", ccReflectedTypeIds::kVector3, false, 5}});
+        EXPECT_EQ(object->serializedFieldCount, 1u);
+        EXPECT_EQ(node->serializedFieldCount, 6u);
+    }
+
+    TEST(DAZEReflectedTypes, ClassRecordsAreListedNodeFirstWithTheirBases)
+    {
+        const PReflectedClassRecord& object = getObjectClassRecord();
+        const PReflectedClassRecord& node = getNodeClassRecord();
+        EXPECT_EQ(object.id, 562301475u);
+        EXPECT_EQ(node.id, 253329172u);
+        EXPECT_EQ(object.getBase(), nullptr);
+        EXPECT_EQ(node.getBase(), &object);
+        // Each record went to the front of the list: the node's was made last.
+        EXPECT_EQ(node.getNext(), &object);
+        bool listed = false;
+        for (const PReflectedClassRecord* record = PReflectedClassRecord::s_getFirst(); record != nullptr; record = record->getNext())
+            listed = listed || record == &node;
+        EXPECT_TRUE(listed);
+        EXPECT_EQ(PObject::s_reflectedClass, &object);
+        EXPECT_EQ(PObject::s_reflectedClassId, 562301475u);
+        EXPECT_EQ(PNode::s_reflectedClass, &node);
+        EXPECT_EQ(PNode::s_reflectedClassId, 253329172u);
+    }
+
+    TEST(DAZEReflectedTypes, ARecordAsksTheObjectForItsOwnClass)
+    {
+        ASSERT_EQ(PObject::s_initialize(), PE_NO_ERROR);
+        ASSERT_EQ(PDatabase::s_initialize(), PE_NO_ERROR);
+        PDatabase database("reflectionRecordDatabase");
+        PNode node(&database, "node");
+        const PObject& asObject = node;
+        EXPECT_EQ(asObject.getReflectedClass(), &getNodeClassRecord());
+        EXPECT_EQ(asObject.getReflectedClassId(), kNodeClassId);
+        // Asked through the object class's record, a node answers the node's record.
+        EXPECT_EQ(getObjectClassRecord().resolve(&asObject), &getNodeClassRecord());
+        EXPECT_EQ(getObjectClassRecord().resolve(nullptr), nullptr);
     }
 
     TEST(DAZEReflectedTypes, NameIsWrittenAsLengthAndBytesAndReadBack)

@@ -249,7 +249,7 @@ namespace PLinkResolver_test
             PResult loadResult;
             bool loader;
             PResult expected;
-        } cases[] = {{PE_CORRUPT_DATA, true, PE_CORRUPT_DATA}, {PE_NO_ERROR, false, PE_NOT_INITIALIZED}};
+        } cases[] = {{PE_CORRUPT_DATA, true, PE_CORRUPT_DATA}, {PE_NO_ERROR, false, PE_ACCESS_DENIED}};
         for (const auto& c : cases)
         {
             s_loadResult = c.loadResult;

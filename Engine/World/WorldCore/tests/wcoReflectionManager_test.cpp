@@ -44,7 +44,7 @@ const uint32_t kCommonTypeIds[] = {
     ids::kPoint3,  ids::kQuat,      ids::kMatrix3,      ids::kMatrix4, ids::kTransform3,    ids::kPMatrix4,    ids::kString,
     ids::kUniString, ids::kFileName, ids::kTag,         ids::kBufferedTag32, ids::kBufferedTag64, ids::kReference, ids::kColor,
     ids::kColorRGBA, ids::kVector,  ids::kStdPair,      ids::kStaticArray,
-    DAZE::kObjectHashEntryTypeId,
+    DAZE::kObjectHashEntryTypeId, DAZE::kObjectClassId, DAZE::kNodeClassId,
 };
 
 // What the game module's registration saw when it was called.
@@ -189,7 +189,7 @@ TEST_F(ReflectionManager, WithoutGameModuleOnlyTheEngineTypesAreRegistered)
     ASSERT_NE(manager, nullptr);
     manager->registerTypes();
 
-    // The common value types come first, in their order, then the scene core's name-hash entry; the engine's
+    // The common value types come first, in their order, then the scene core's name-hash entry and its object and node classes; the engine's
     // modules have no types of their own yet, and no game module adds any.
     const ccVector<ccReflectedTypeEntry>& entries = manager->getEntries();
     ASSERT_EQ(entries.size(), sizeof(kCommonTypeIds) / sizeof(kCommonTypeIds[0]));
