@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  rapidjson-dev zlib1g-dev libexpat1-dev
+  rapidjson-dev zlib1g-dev libexpat1-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev
 )
 

@@ -35,7 +35,7 @@ namespace Korrin
         if (length < 0 || static_cast<uint32_t>(length) >= kFileNameSize)
             return nullptr;
 
-        DAZE::PStream* stream = uioUtilityFileIO::s_openWriteStream(fileSystem, fileName, folder, kWriteMode, kReportPriority);
+        DAZE::PStream* stream = uioUtilityFileIO::s_createFileStream(fileSystem, fileName, folder, kWriteMode, kReportPriority);
         if (stream != nullptr && stream->isOpen())
             return stream;
         delete stream;

@@ -195,7 +195,7 @@ namespace Korrin
     {
         if (fileSystem == nullptr)
             return false;
-        DAZE::PStream* stream = uioUtilityFileIO::s_openWriteStream(fileSystem, fileName.c_str(), folder, kWriteMode, kWritePriority);
+        DAZE::PStream* stream = uioUtilityFileIO::s_createFileStream(fileSystem, fileName.c_str(), folder, kWriteMode, kWritePriority);
         if (stream == nullptr)
             return false;
         bool result = writeStream(document, stream);

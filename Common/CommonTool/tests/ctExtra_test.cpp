@@ -62,7 +62,7 @@ namespace
         }
 
         uioTestFolder m_folder;
-        uioFileSystem m_fileSystem{m_folder.root().c_str()};
+        uioTestFileSystem m_fileSystem{m_folder.root().c_str()};
         std::size_t m_openBefore = 0;
     };
 }

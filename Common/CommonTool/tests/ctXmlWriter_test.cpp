@@ -217,7 +217,7 @@ TEST(ctXmlWriter, WriteFileWritesTheTreeToFolderSlashName)
     folder.makeFolder("out");
     folder.write("out/tree.xml", std::string(500, 'o'));
     std::size_t openBefore = Platform::openFileCount();
-    uioFileSystem fileSystem(folder.root().c_str());
+    uioTestFileSystem fileSystem(folder.root().c_str());
     ccXmlDocument document(ccFileName("tree.xml"));
     buildTree(document);
 
@@ -234,7 +234,7 @@ TEST(ctXmlWriter, WriteFileFailsCleanlyWhereNoFileCanBeOpened)
 {
     uioTestFolder folder;
     folder.makeFolder("taken.xml");
-    uioFileSystem fileSystem(folder.root().c_str());
+    uioTestFileSystem fileSystem(folder.root().c_str());
     ccXmlDocument document(ccFileName("tree.xml"));
     buildTree(document);
     struct Case

@@ -1,129 +1,102 @@
-// The plain-file file system: paths below its root, opening for writing with its result codes,
-// writing and the cut at close.
+// The file-system base: "not supported" for everything a kind of storage does not implement, the
+// shared read dispatch, file ids and the streams it makes over its own handles only.
 #include "Common/UtilityFileIO/uioFileSystem.h"
 
 #include "Common/UtilityFileIO/tests/uioTestFolder.h"
-#include "Platform/File/pltFile.h"
+#include "Common/UtilityFileIO/uioFileOperation.h"
+#include "Common/UtilityFileIO/uioMediaDriver.h"
+#include "Common/UtilityPathResolver/uprFileStat.h"
+#include "SceneCore/Core/DAZEStream.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <unistd.h>
+#include <cstring>
 
 // File-local names stay apart from other test sources built in the same unit.
 namespace uioFileSystem_test
 {
-using namespace Korrin;
-using CommonCore::ccString;
+    using namespace Korrin;
 
-TEST(uioFileSystem, PathsAreRootThenPathWithSingleSeparatorsFromTheJunction)
-{
-    struct Case
+    namespace
     {
-        const char* root;
-        const char* path;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {nullptr, "a//b/c", "./a/b/c"},
-        {"", "/name.xml", "./name.xml"},
-        {"/data/root/", "/logs\\\\day/x.xml", "/data/root/logs/day/x.xml"},
-        {"C:\\data\\", "x.xml", "C:/data/x.xml"},
-        {"keep//root/", "a", "keep//root/a"},
-        {"/r/", "", "/r/"},
-        {"/r", "a", "/ra"},
-    };
-    for (const Case& c : cases)
-    {
-        uioFileSystem fileSystem(c.root);
-        ccString out;
-        fileSystem.buildPath(out, c.path);
-        EXPECT_STREQ(out.c_str(), c.expected) << (c.root ? c.root : "(null)") << " + " << c.path;
+        // Only the pure operations: everything else is the base's.
+        class BareFileSystem final : public uioFileSystem
+        {
+        public:
+            uioMediaDriver* getDriver() override { return nullptr; }
+            uint32_t getPathLength(const char* path) override { return static_cast<uint32_t>(std::strlen(path)); }
+            void buildNarrowPath(char*, const char*, uint32_t) override {}
+            uint32_t normalisePath(char*, uint32_t length) override { return length; }
+            uint32_t getSectorSize() override { return 512; }
+        };
     }
-    EXPECT_STREQ(uioFileSystem(nullptr).getRoot(), "./");
-    EXPECT_STREQ(uioFileSystem("C:\\data\\").getRoot(), "C:/data/");
-}
 
-TEST(uioFileSystem, WriteModeCreatesWritesAndCutsAtClose)
-{
-    uioTestFolder folder;
-    folder.write("old.txt", "a much longer old content");
-    std::size_t openBefore = Platform::openFileCount();
-    uioFileSystem fileSystem(folder.root().c_str());
-
-    for (const char* name : {"new.txt", "old.txt"})
+    TEST(uioFileSystem, TheBaseAnswersNotSupported)
     {
+        BareFileSystem fileSystem;
+        uioFileHandle* handle = uioUtilityFileIO::s_createHandle();
+        uioFileHandle* opened = handle;
+        uint64_t value = 7;
+        uprFileStat stat{};
+        uioSEventSlot slot;
+        char buffer[4];
+        EXPECT_EQ(fileSystem.initialize(), 0u);
+        EXPECT_EQ(fileSystem.open("a", 0, false, &opened), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(opened, nullptr);
+        EXPECT_EQ(fileSystem.close(handle), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.getSize(handle, &value), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.seek(handle, 0, 0), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.tell(handle, &value), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.getOverlappedResult(handle, &slot, &value), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.write(handle, buffer, 1), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.makeDirectory("d"), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.getFileStat("a", &stat), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.readSync(handle, buffer, 1, &value), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(value, 0u);
+        EXPECT_EQ(fileSystem.readOverlapped(handle, buffer, 1, 0, &slot), uioFileSystem::IO_NOT_SUPPORTED);
+        // The dispatch reaches the unsupported operations: the first failure is returned.
+        EXPECT_EQ(fileSystem.read(handle, buffer, 1, uioUtilityFileIO::kCurrentPosition, &value, nullptr), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.read(handle, buffer, 1, 0, &value, nullptr), uioFileSystem::IO_NOT_SUPPORTED);
+        EXPECT_EQ(fileSystem.read(handle, buffer, 1, 0, &value, &slot), uioFileSystem::IO_NOT_SUPPORTED);
+
+        fileSystem.assignFileId(handle);
+        EXPECT_EQ(handle->fileId, 1u);
+        fileSystem.assignFileId(handle);
+        EXPECT_EQ(handle->fileId, 2u);
+        uioUtilityFileIO::s_freeHandle(handle);
+    }
+
+    TEST(uioFileSystem, NewHandlesHaveNoSystemHandleAndZeroFields)
+    {
+        uioFileHandle* handle = uioUtilityFileIO::s_createHandle();
+        EXPECT_EQ(handle->systemHandle, ~0ull);
+        EXPECT_EQ(handle->size, 0u);
+        EXPECT_EQ(handle->fileSystem, nullptr);
+        EXPECT_EQ(handle->mediaDriver, nullptr);
+        EXPECT_EQ(handle->fileId, 0u);
+        EXPECT_EQ(handle->priority, 0u);
+        EXPECT_EQ(handle->subFile + handle->randomAccess + handle->unbuffered + handle->countedOpen, 0);
+        uioUtilityFileIO::s_freeHandle(handle);
+    }
+
+    TEST(uioFileSystem, StreamsAreMadeOverTheFileSystemsOwnHandlesOnly)
+    {
+        uioTestFolder folder;
+        folder.write("a.bin", "abc");
+        uioTestFileSystem fileSystem(folder.root().c_str());
+        uioTestFileSystem other(folder.root().c_str());
         uioFileHandle* handle = nullptr;
-        ASSERT_EQ(fileSystem.open(name, uioFileSystem::MODE_WRITE, &handle), uioFileSystem::IO_SUCCESS) << name;
-        ASSERT_NE(handle, nullptr);
-        EXPECT_EQ(handle->fileSystem, &fileSystem);
-        EXPECT_EQ(fileSystem.write(handle, "short", 5), uioFileSystem::IO_SUCCESS);
-        EXPECT_EQ(fileSystem.write(handle, "!", 1), uioFileSystem::IO_SUCCESS);
-        EXPECT_EQ(fileSystem.close(handle), uioFileSystem::IO_SUCCESS);
-        EXPECT_EQ(folder.read(name), "short!") << name;
+        ASSERT_EQ(fileSystem.open("a.bin", uioUtilityFileIO::MODE_READ, false, &handle), 0u);
+        EXPECT_EQ(other.openStream(handle, 1, "a.bin", "", true), nullptr);
+        EXPECT_EQ(fileSystem.openStream(nullptr, 1, "a.bin", "", true), nullptr);
+        DAZE::PSeekableStream* stream = fileSystem.openStream(handle, 1, "a.bin", "dir", true);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_STREQ(stream->getName(), "a.bin");
+        EXPECT_STREQ(stream->getPath(), "dir");
+        EXPECT_TRUE(stream->isReadStream());
+        char buffer[8] = {};
+        EXPECT_EQ(stream->read(buffer, sizeof(buffer)), 3u);
+        EXPECT_STREQ(buffer, "abc");
+        delete stream; // closes the handle
     }
-    EXPECT_EQ(Platform::openFileCount(), openBefore);
-}
-
-TEST(uioFileSystem, FailedOpensGiveTheirCodesAndNoHandle)
-{
-    uioTestFolder folder;
-    folder.makeFolder("sub");
-    uioFileSystem fileSystem(folder.root().c_str());
-    struct Case
-    {
-        const char* path;
-        uint32_t mode;
-        uint32_t code;
-    };
-    const Case cases[] = {
-        {nullptr, uioFileSystem::MODE_WRITE, uioFileSystem::IO_NULL_PATH},
-        {"missing/file.xml", uioFileSystem::MODE_WRITE, uioFileSystem::IO_FILE_NOT_FOUND},
-        {"sub", uioFileSystem::MODE_WRITE, uioFileSystem::IO_FILE_NOT_FOUND},
-        {"", uioFileSystem::MODE_WRITE, uioFileSystem::IO_FILE_NOT_FOUND},
-        {"read.xml", 0, uioFileSystem::IO_NOT_SUPPORTED},
-        {"unbuffered.xml", 1, uioFileSystem::IO_NOT_SUPPORTED},
-        {"append.xml", 3, uioFileSystem::IO_NOT_SUPPORTED},
-        {"other.xml", 99, uioFileSystem::IO_NOT_SUPPORTED},
-    };
-    for (const Case& c : cases)
-    {
-        uioFileHandle* handle = reinterpret_cast<uioFileHandle*>(&fileSystem);
-        EXPECT_EQ(fileSystem.open(c.path, c.mode, &handle), c.code) << (c.path ? c.path : "(null)");
-        EXPECT_EQ(handle, nullptr);
-    }
-    EXPECT_EQ(folder.list(), std::vector<std::string>{"sub"});
-    EXPECT_EQ(fileSystem.open("x.xml", uioFileSystem::MODE_WRITE, nullptr), uioFileSystem::IO_SYSTEM_FAILURE);
-    EXPECT_FALSE(folder.exists("x.xml"));
-}
-
-TEST(uioFileSystem, ReadOnlyFileIsRefusedForWriting)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write read-only files";
-    uioTestFolder folder;
-    folder.write("locked.xml", "keep");
-    std::filesystem::permissions(folder.file("locked.xml"), std::filesystem::perms::owner_read);
-    uioFileSystem fileSystem(folder.root().c_str());
-    uioFileHandle* handle = nullptr;
-    EXPECT_EQ(fileSystem.open("locked.xml", uioFileSystem::MODE_WRITE, &handle), uioFileSystem::IO_WRITE_REFUSED);
-    EXPECT_EQ(handle, nullptr);
-    EXPECT_EQ(folder.read("locked.xml"), "keep");
-}
-
-TEST(uioFileSystem, WritesAndClosesCheckTheirArguments)
-{
-    uioTestFolder folder;
-    uioFileSystem fileSystem(folder.root().c_str());
-    char byte = 0;
-    EXPECT_EQ(fileSystem.write(nullptr, &byte, 1), uioFileSystem::IO_NULL_HANDLE);
-    EXPECT_EQ(fileSystem.close(nullptr), uioFileSystem::IO_NULL_HANDLE);
-
-    uioFileHandle* handle = nullptr;
-    ASSERT_EQ(fileSystem.open("big.bin", uioFileSystem::MODE_WRITE, &handle), uioFileSystem::IO_SUCCESS);
-    // Refused before any byte is read from the buffer.
-    EXPECT_EQ(fileSystem.write(handle, &byte, uioFileSystem::MAX_WRITE), uioFileSystem::IO_WRITE_TOO_LARGE);
-    EXPECT_EQ(fileSystem.close(handle), uioFileSystem::IO_SUCCESS);
-    EXPECT_EQ(folder.read("big.bin"), "");
-}
 } // namespace uioFileSystem_test

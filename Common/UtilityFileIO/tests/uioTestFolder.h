@@ -1,6 +1,10 @@
 // A fresh temporary folder for tests that write files, removed with everything in it at the end,
-// and small helpers to read and create files there.
+// and small helpers to read and create files there; and a file system on it whose driver runs every
+// request at once on the calling thread.
 #pragma once
+
+#include "Common/UtilityFileIO/uioMediaDriver.h"
+#include "Common/UtilityFileIO/uioWin32FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -57,4 +61,22 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A driver without a thread (the memory-cache kind), initialised for the life of the object.
+struct uioTestInlineDriver
+{
+    uioTestInlineDriver() { EXPECT_EQ(driver.initialize(), 0u); }
+    ~uioTestInlineDriver() { driver.shutdown(); }
+    uioTestInlineDriver(const uioTestInlineDriver&) = delete;
+    uioTestInlineDriver& operator=(const uioTestInlineDriver&) = delete;
+
+    Korrin::uioMemoryCacheDriver driver;
+};
+
+// The files below a root folder, every request served inline.
+class uioTestFileSystem : private uioTestInlineDriver, public Korrin::uioWin32FileSystem
+{
+public:
+    explicit uioTestFileSystem(const char* root) : uioTestInlineDriver(), Korrin::uioWin32FileSystem(&driver, root) {}
 };
