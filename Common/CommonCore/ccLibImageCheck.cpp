@@ -16,6 +16,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace CommonCore
 {
@@ -120,6 +122,57 @@ namespace CommonCore
             return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
         }
 
+        // Sorts records by a 32-bit key, equal keys keeping their order: one counting pass over the four key
+        // bytes, then one scatter through the scratch bytes per byte position where the keys differ (offsets
+        // into one data block mostly share their top byte). Linear in the count; false when the scratch could
+        // not be had (the list is then unchanged).
+        template <typename T, typename KeyOf>
+        bool radixSort(ccVector<T>& list, ccVector<uint8_t>& scratch, KeyOf keyOf)
+        {
+            static_assert(std::is_trivially_copyable_v<T>);
+            uint32_t count = list.size();
+            if (count < 2)
+                return true;
+            uint64_t bytes = uint64_t(count) * sizeof(T);
+            if (bytes > UINT32_MAX || (scratch.size() < bytes && !scratch.resize(uint32_t(bytes))))
+                return false;
+            uint32_t histogram[4][256] = {};
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                uint32_t key = keyOf(list[i]);
+                ++histogram[0][key & 0xFFu];
+                ++histogram[1][(key >> 8) & 0xFFu];
+                ++histogram[2][(key >> 16) & 0xFFu];
+                ++histogram[3][key >> 24];
+            }
+            uint8_t* from = reinterpret_cast<uint8_t*>(list.data());
+            uint8_t* to = scratch.data();
+            uint32_t firstKey = keyOf(list[0]);
+            for (uint32_t pass = 0; pass < 4; ++pass)
+            {
+                uint32_t shift = 8 * pass;
+                if (histogram[pass][(firstKey >> shift) & 0xFFu] == count)
+                    continue;
+                uint32_t next[256];
+                uint32_t sum = 0;
+                for (uint32_t digit = 0; digit < 256; ++digit)
+                {
+                    next[digit] = sum;
+                    sum += histogram[pass][digit];
+                }
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    T item;
+                    std::memcpy(&item, from + uint64_t(i) * sizeof(T), sizeof(T));
+                    std::memcpy(to + uint64_t(next[(keyOf(item) >> shift) & 0xFFu]++) * sizeof(T), &item, sizeof(T));
+                }
+                std::swap(from, to);
+            }
+            if (from != reinterpret_cast<uint8_t*>(list.data()))
+                std::memcpy(list.data(), from, bytes);
+            return true;
+        }
+
         // An object's class as its walk needs it: from the field, from the object's header, or both.
         struct SVisit
         {
@@ -148,6 +201,22 @@ namespace CommonCore
             uint32_t end;
             uint32_t hash;
             uint32_t rank;
+        };
+
+        // A field of a class as the walk visits it: the field, the class that declares it, and its kind.
+        struct SStep
+        {
+            const ccLibField* field;
+            const ccLibType* owner;
+            EKind kind;
+        };
+
+        // A class's fields in walk order: a range of the step list.
+        struct SPlan
+        {
+            const ccLibType* type;
+            uint32_t first;
+            uint32_t count;
         };
 
         // A collection whose index is built again once the block is relocated: its value, the field, and
@@ -187,6 +256,10 @@ namespace CommonCore
             {
                 if ((reinterpret_cast<uintptr_t>(m_data) & 15u) != 0)
                     return fail("its data block is not aligned");
+                // The lists the walk must find, at the sizes the image gives (its relocation section holds
+                // four bytes for each): a sound image fills them without growing them.
+                (void)m_slots.reserve(m_block.slotCount);
+                (void)m_typed.reserve(m_block.typedCount);
                 if (!placeObject(m_block.rootOffset, m_block.rootType))
                     return m_reason;
                 while (!m_visits.empty())
@@ -196,6 +269,7 @@ namespace CommonCore
                     if (!walkObject(visit))
                         return m_reason;
                 }
+                reserveSortScratch();
                 if (!compareLists() || !checkExtents() || !checkTexts() || !checkNames())
                     return m_reason;
                 relocate();
@@ -229,6 +303,32 @@ namespace CommonCore
                 }
                 m_units -= units;
                 return true;
+            }
+
+            // The scratch of every sort below, at the size of the largest list, had once (a sort without it
+            // falls back to a comparison sort).
+            void reserveSortScratch()
+            {
+                uint64_t largest =
+                    std::max<uint64_t>(uint64_t(m_slots.size()) * sizeof(uint32_t), uint64_t(m_typed.size()) * sizeof(STyped));
+                largest = std::max<uint64_t>(largest, uint64_t(m_extents.size()) * sizeof(SExtent));
+                largest = std::max<uint64_t>(largest, uint64_t(m_textTargets.size()) * sizeof(uint32_t));
+                largest = std::max<uint64_t>(largest, uint64_t(std::max(m_names.size(), m_keys.size())) * sizeof(uint32_t));
+                uint64_t nodes = 0;
+                for (const SCollection& collection : m_collections)
+                    nodes = std::max<uint64_t>(nodes, collection.nodeCount);
+                // A collection's items are sorted as a key of 8 bytes and a node of 4, padded to 16.
+                largest = std::max<uint64_t>(largest, nodes * 16);
+                if (largest <= UINT32_MAX)
+                    (void)m_sortScratch.resize(uint32_t(largest));
+            }
+
+            // Stable by the key either way: the radix sort, or a merge sort when its scratch cannot be had.
+            template <typename T, typename KeyOf>
+            void sortByKey(ccVector<T>& list, KeyOf keyOf)
+            {
+                if (!radixSort(list, m_sortScratch, keyOf))
+                    std::stable_sort(list.begin(), list.end(), [&keyOf](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
             }
 
             template <typename T>
@@ -419,15 +519,78 @@ namespace CommonCore
                     if (!push(m_typed, STyped{visit.offset, type}))
                         return false;
                 }
+                SPlan plan = {};
+                if (!planOf(type, plan))
+                    return false;
+                for (uint32_t i = 0; i < plan.count; ++i)
+                {
+                    const SStep step = m_steps[plan.first + i];
+                    if (!charge(1) || !walkField(step.field, step.kind, uint64_t(visit.offset) + step.field->getOffset(), step.owner))
+                        return false;
+                }
+                return true;
+            }
+
+            // The fields of a class and of its parents in walk order, each with the kind its values are checked
+            // as: found once per class of the image, then looked up by the class's address.
+            bool planOf(const ccLibType* type, SPlan& plan)
+            {
+                uint32_t mask = m_plans.size() - 1;
+                if (m_plans.size() != 0)
+                {
+                    for (uint32_t at = planSlot(type) & mask;; at = (at + 1) & mask)
+                    {
+                        if (m_plans[at].type == type)
+                        {
+                            plan = m_plans[at];
+                            return true;
+                        }
+                        if (m_plans[at].type == nullptr)
+                            break;
+                    }
+                }
+                plan = SPlan{type, m_steps.size(), 0};
                 for (const ccLibType* at = type; at != nullptr; at = at->getParent())
                 {
                     for (const ccLibField* field = at->getFields(); field != nullptr; field = field->getNext())
                     {
-                        if (!charge(1) || !walkField(field, uint64_t(visit.offset) + field->getOffset(), at))
+                        if (!push(m_steps, SStep{field, at, kindOf(field->getFieldType())}))
                             return false;
+                        ++plan.count;
                     }
                 }
+                // The table stays at most half full.
+                if (2 * (m_planCount + 1) > m_plans.size())
+                {
+                    ccVector<SPlan> grown;
+                    uint32_t capacity = m_plans.size() != 0 ? 2 * m_plans.size() : 16;
+                    if (!grown.resize(capacity))
+                        return fail("the memory to check it could not be had") == nullptr;
+                    for (const SPlan& known : m_plans)
+                    {
+                        if (known.type != nullptr)
+                            insertPlan(grown, known);
+                    }
+                    m_plans = std::move(grown);
+                }
+                insertPlan(m_plans, plan);
+                ++m_planCount;
                 return true;
+            }
+
+            static uint32_t planSlot(const ccLibType* type)
+            {
+                uint64_t bits = uint64_t(reinterpret_cast<uintptr_t>(type));
+                return uint32_t((bits * 0x9E3779B97F4A7C15ull) >> 40);
+            }
+
+            static void insertPlan(ccVector<SPlan>& table, const SPlan& plan)
+            {
+                uint32_t mask = table.size() - 1;
+                uint32_t at = planSlot(plan.type) & mask;
+                while (table[at].type != nullptr)
+                    at = (at + 1) & mask;
+                table[at] = plan;
             }
 
             bool walkOwned(uint64_t slot, const ccLibField* field, bool polymorphic)
@@ -538,12 +701,12 @@ namespace CommonCore
                 return push(m_collections, collection);
             }
 
-            bool walkField(const ccLibField* field, uint64_t value, const ccLibType* owner)
+            bool walkField(const ccLibField* field, EKind kind, uint64_t value, const ccLibType* owner)
             {
                 uint64_t target = 0;
                 uint32_t count = 0;
                 uint64_t buffer = 0;
-                switch (kindOf(field->getFieldType()))
+                switch (kind)
                 {
                 case EKind::Plain:
                     return true;
@@ -606,13 +769,12 @@ namespace CommonCore
                 case EKind::Collection:
                 case EKind::KeyedCollection:
                     return walkInlineItems(value, m_collectionItemsOffset, field, count, buffer) &&
-                           walkIndex(value, m_collectionIndexOffset, field, kindOf(field->getFieldType()) == EKind::KeyedCollection, count,
-                                     buffer, true);
+                           walkIndex(value, m_collectionIndexOffset, field, kind == EKind::KeyedCollection, count, buffer, true);
                 case EKind::PointerCollection:
                 case EKind::KeyedPointerCollection:
                     return walkPointerItems(value, m_pointerCollectionItemsOffset, field, count, buffer) &&
-                           walkIndex(value, m_pointerCollectionIndexOffset, field,
-                                     kindOf(field->getFieldType()) == EKind::KeyedPointerCollection, count, buffer, false);
+                           walkIndex(value, m_pointerCollectionIndexOffset, field, kind == EKind::KeyedPointerCollection, count, buffer,
+                                     false);
                 case EKind::Index:
                     for (uint32_t i = 0; i < 6; ++i)
                     {
@@ -643,7 +805,7 @@ namespace CommonCore
 
             bool compareLists()
             {
-                std::sort(m_slots.begin(), m_slots.end());
+                sortByKey(m_slots, [](uint32_t slot) { return slot; });
                 if (std::adjacent_find(m_slots.begin(), m_slots.end()) != m_slots.end())
                     return fail("two of its values share a pointer slot") == nullptr;
                 if (m_slots.size() != m_block.slotCount)
@@ -653,7 +815,7 @@ namespace CommonCore
                     if (loadLE32(m_block.relocation + 4 * uint64_t(i)) != m_slots[i])
                         return fail("its pointer slot list is not the one its classes give") == nullptr;
                 }
-                std::sort(m_typed.begin(), m_typed.end(), [](const STyped& a, const STyped& b) { return a.offset < b.offset; });
+                sortByKey(m_typed, [](const STyped& typed) { return typed.offset; });
                 for (uint32_t i = 1; i < m_typed.size(); ++i)
                 {
                     if (m_typed[i].offset == m_typed[i - 1].offset)
@@ -672,7 +834,8 @@ namespace CommonCore
 
             bool checkExtents()
             {
-                std::sort(m_extents.begin(), m_extents.end(), [](const SExtent& a, const SExtent& b) { return a.begin < b.begin; });
+                // Every extent lies inside the data, so its start fits 32 bits.
+                sortByKey(m_extents, [](const SExtent& extent) { return uint32_t(extent.begin); });
                 for (uint32_t i = 1; i < m_extents.size(); ++i)
                 {
                     if (m_extents[i].begin < m_extents[i - 1].end)
@@ -685,7 +848,7 @@ namespace CommonCore
             // terminated before the next of them: relocation cannot touch it and each byte is read once.
             bool checkTexts()
             {
-                std::sort(m_textTargets.begin(), m_textTargets.end());
+                sortByKey(m_textTargets, [](uint32_t target) { return target; });
                 uint32_t* uniqueEnd = std::unique(m_textTargets.begin(), m_textTargets.end());
                 uint32_t count = uint32_t(uniqueEnd - m_textTargets.begin());
                 if (!m_texts.reserve(count))
@@ -712,8 +875,9 @@ namespace CommonCore
                     const char* text = reinterpret_cast<const char*>(m_data + begin);
                     m_texts.push_back(SText{uint32_t(begin), end, ccHashedString::s_computeHash(text), 0});
                 }
-                // Ranks in the order of the name indexes; equal texts share a rank. Each text takes part in
-                // a logarithmic number of comparisons of a stable merge, so the work stays near the data's size.
+                // Ranks in the order of the name indexes; equal texts share a rank. The texts are ordered by
+                // hash in linear time, then each run of one hash by a stable merge in which each text takes
+                // part in a logarithmic number of comparisons, so the work stays near the data's size.
                 ccVector<uint32_t> order;
                 if (!order.resize(count))
                     return fail("the memory to check it could not be had") == nullptr;
@@ -722,8 +886,17 @@ namespace CommonCore
                 auto keyOf = [this](uint32_t i) {
                     return ccLibNameKey{m_texts[i].hash, reinterpret_cast<const char*>(m_data + m_texts[i].begin), 0};
                 };
-                std::stable_sort(order.begin(), order.end(),
-                                 [&keyOf](uint32_t a, uint32_t b) { return ccLibNameIndexTraits::less(keyOf(a), keyOf(b)); });
+                sortByKey(order, [this](uint32_t i) { return m_texts[i].hash; });
+                for (uint32_t first = 0; first < count;)
+                {
+                    uint32_t last = first + 1;
+                    while (last < count && m_texts[order[last]].hash == m_texts[order[first]].hash)
+                        ++last;
+                    if (last - first > 1)
+                        std::stable_sort(order.begin() + first, order.begin() + last,
+                                         [&keyOf](uint32_t a, uint32_t b) { return ccLibNameIndexTraits::less(keyOf(a), keyOf(b)); });
+                    first = last;
+                }
                 uint32_t rank = 0;
                 for (uint32_t i = 0; i < count; ++i)
                 {
@@ -753,8 +926,8 @@ namespace CommonCore
                     if (text != 0 ? found == nullptr || found->hash != hash : hash != 0)
                         return fail("the hash of a name is not the hash of its text") == nullptr;
                 }
-                std::sort(m_names.begin(), m_names.end());
-                std::sort(m_keys.begin(), m_keys.end());
+                sortByKey(m_names, [](uint32_t node) { return node; });
+                sortByKey(m_keys, [](uint32_t node) { return node; });
                 for (const SCollection& collection : m_collections)
                 {
                     const ccVector<uint32_t>& known = collection.keyed ? m_keys : m_names;
@@ -828,7 +1001,10 @@ namespace CommonCore
                         if (!push(ordered, SOrdered{key, node}))
                             return false;
                     }
-                    std::sort(ordered.begin(), ordered.end(), [](const SOrdered& a, const SOrdered& b) { return a.key < b.key; });
+                    // Keys are signed 32-bit keys (ordered as unsigned words once their sign bit is flipped) or
+                    // unsigned ranks.
+                    uint32_t flip = collection.keyed ? 0x80000000u : 0u;
+                    sortByKey(ordered, [flip](const SOrdered& entry) { return uint32_t(entry.key) ^ flip; });
                     ccAVLTreeNode* previous = nullptr;
                     for (uint32_t i = 0; i < ordered.size(); ++i)
                     {
@@ -886,6 +1062,11 @@ namespace CommonCore
                 uint64_t offset;
             };
             ccVector<SAccessorOffset> m_accessorOffsets;
+            ccVector<SStep> m_steps;
+            // Open addressing by the class's address, a power of two in size (empty entries have no class).
+            ccVector<SPlan> m_plans;
+            uint32_t m_planCount = 0;
+            ccVector<uint8_t> m_sortScratch;
         };
     }
 

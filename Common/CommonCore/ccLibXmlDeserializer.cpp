@@ -17,6 +17,8 @@ namespace CommonCore
 {
     namespace
     {
+        unsigned char lowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+
         uint32_t wordsFor(uint32_t count) { return (count + 31) / 32; }
 
         void setBit(ccVector<uint32_t>& bits, uint32_t count, uint32_t index)
@@ -220,10 +222,13 @@ namespace CommonCore
         if (m_current == nullptr || name == nullptr)
             return nullptr;
         position = 0;
+        // A first letter that differs (ASCII case ignored) settles most comparisons without the call.
+        unsigned char first = lowerAscii(static_cast<unsigned char>(name[0]));
         for (const ccXmlAttribute* attribute = m_current->getFirstAttribute(); attribute != nullptr;
              attribute = attribute->getNextAttribute())
         {
-            if (ccStringUtil::isEqualI(attribute->getName(), name))
+            const char* other = attribute->getName();
+            if ((other == nullptr || lowerAscii(static_cast<unsigned char>(other[0])) == first) && ccStringUtil::isEqualI(other, name))
                 return attribute;
             ++position;
         }

@@ -11,6 +11,8 @@ namespace CommonCore
 {
     namespace
     {
+        unsigned char lowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c; }
+
         // Substitutes the %NAME% parts of an attribute value, looking names up from the node. False
         // for an unknown name that is neither empty nor holds a space (the result is then incomplete).
         // Values with fewer than two '%' are copied unchanged.
@@ -257,9 +259,14 @@ namespace CommonCore
     {
         if (name == nullptr)
             return nullptr;
+        // A first letter that differs (ASCII case ignored) settles most comparisons without the call.
+        unsigned char first = lowerAscii(static_cast<unsigned char>(name[0]));
         for (ccXmlAttribute* attribute = m_firstAttribute; attribute != nullptr; attribute = attribute->getNextAttribute())
         {
-            if (ccStringUtil::isEqualI(attribute->getName(), name))
+            const char* other = attribute->getName();
+            if (other != nullptr && lowerAscii(static_cast<unsigned char>(other[0])) != first)
+                continue;
+            if (ccStringUtil::isEqualI(other, name))
                 return attribute;
         }
         return nullptr;

@@ -104,6 +104,73 @@ namespace Korrin
             {nullptr, AttributeKeyword_None},
         };
 
+        // Passes over the names that cannot be keywords of a table without the dictionary's token matching. A
+        // token without wildcards or number placeholder matches only a name of its own length whose first
+        // letter is its own (ASCII case ignored); a table holding any other token lets every name through.
+        class KeywordFilter
+        {
+        public:
+            explicit KeywordFilter(const ccTokenDictionaryBase<unsigned int>* table)
+            {
+                for (const ccTokenDictionaryBase<unsigned int>* entry = table; entry->token != nullptr; ++entry)
+                {
+                    std::size_t length = std::strlen(entry->token);
+                    if (length == 0 || length >= 64 || std::strpbrk(entry->token, "*?[") != nullptr)
+                        m_passAll = true;
+                    else
+                        m_lengths |= uint64_t(1) << length;
+                    unsigned char first = lowerAscii(static_cast<unsigned char>(entry->token[0]));
+                    m_letters[first >> 6] |= uint64_t(1) << (first & 63u);
+                }
+            }
+
+            bool mayMatch(const char* name) const
+            {
+                if (m_passAll || name == nullptr)
+                    return true;
+                unsigned char first = lowerAscii(static_cast<unsigned char>(name[0]));
+                if ((m_letters[first >> 6] >> (first & 63u) & 1u) == 0)
+                    return false;
+                std::size_t length = std::strlen(name);
+                return length < 64 && (m_lengths >> length & 1u) != 0;
+            }
+
+        private:
+            static unsigned char lowerAscii(unsigned char c)
+            {
+                return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+            }
+
+            uint64_t m_lengths = 0;
+            uint64_t m_letters[4] = {};
+            bool m_passAll = false;
+        };
+
+        const KeywordFilter& elementKeywordFilter()
+        {
+            static const KeywordFilter s_filter(s_elementKeywords);
+            return s_filter;
+        }
+
+        const KeywordFilter& attributeKeywordFilter()
+        {
+            static const KeywordFilter s_filter(s_attributeKeywords);
+            return s_filter;
+        }
+
+        // The table's value for the name, as the dictionary gives it (the end entry's value when it is no keyword).
+        unsigned int findKeyword(const ccTokenDictionaryBase<unsigned int>* table, const KeywordFilter& filter, const char* name,
+                                 bool* found)
+        {
+            if (filter.mayMatch(name))
+                return ccTokenDictionaryBase<unsigned int>::stringToValue(table, name, found);
+            *found = false;
+            const ccTokenDictionaryBase<unsigned int>* end = table;
+            while (end->token != nullptr)
+                ++end;
+            return end->value;
+        }
+
         // The expat context names of the sub-parsers of included files and inherited documents.
         constexpr const char* kIncludeContext = "include";
         constexpr const char* kInheritFromContext = "inheritFrom";
@@ -313,7 +380,7 @@ namespace Korrin
                 const char* name = attributes[i];
                 const char* value = attributes[i + 1];
                 bool keyword = false;
-                unsigned int which = ccTokenDictionaryBase<unsigned int>::stringToValue(s_attributeKeywords, name, &keyword);
+                unsigned int which = findKeyword(s_attributeKeywords, attributeKeywordFilter(), name, &keyword);
                 // A stored attribute is compared with those stored before it; a keyword's value is kept.
                 if (!take(context, sizeof(ccXmlAttribute) + lengthOf(name) + lengthOf(value) + stored))
                     return false;
@@ -502,7 +569,7 @@ namespace Korrin
             int count = XML_GetSpecifiedAttributeCount(context.parser);
 
             bool isKeyword = false;
-            unsigned int keyword = ccTokenDictionaryBase<unsigned int>::stringToValue(s_elementKeywords, name, &isKeyword);
+            unsigned int keyword = findKeyword(s_elementKeywords, elementKeywordFilter(), name, &isKeyword);
             if (isKeyword)
             {
                 startKeyword(context, keyword, attributes, count);
@@ -619,7 +686,7 @@ namespace Korrin
             if (stopIfBroken(context))
                 return;
             bool isKeyword = false;
-            unsigned int keyword = ccTokenDictionaryBase<unsigned int>::stringToValue(s_elementKeywords, name, &isKeyword);
+            unsigned int keyword = findKeyword(s_elementKeywords, elementKeywordFilter(), name, &isKeyword);
             if (isKeyword)
             {
                 if (keyword == ElementKeyword_XmlVariable)

@@ -204,6 +204,25 @@ TEST_F(XmlParserTest, KeywordsIgnoreCaseButTheirAttributeNamesDoNot)
     EXPECT_EQ(root->findStringVariable("v"), nullptr);
 }
 
+// Names of a keyword's length and first letter that are not keywords stay ordinary elements and attributes;
+// stored attributes are then found whatever the case of the name asked for.
+TEST_F(XmlParserTest, NamesThatOnlyResembleKeywordsAreOrdinary)
+{
+    DocumentPtr document = loadMain("<Root>"
+                                    "<Includf a=\"1\"/>"
+                                    "<xmlVariablez mergeFrox=\"m\" inheritFroN=\"i\" b=\"2\"/>"
+                                    "</Root>");
+    ASSERT_NE(document, nullptr);
+    const ccXmlNode* root = document->getFirstChild();
+    EXPECT_EQ(childNames(root), "Includf xmlVariablez");
+    const ccXmlNode* second = root->getFirstChild()->getNextSibling();
+    EXPECT_EQ(attribute(second, "MERGEFROX"), "m");
+    EXPECT_EQ(attribute(second, "InheritFron"), "i");
+    EXPECT_EQ(attribute(second, "B"), "2");
+    EXPECT_EQ(attribute(second, "mergeFrom"), "<missing>");
+    EXPECT_EQ(root->getStringVariables().size(), 0u);
+}
+
 TEST_F(XmlParserTest, ValidRootHoldsSeveralTopLevelElements)
 {
     DocumentPtr document = loadMain("<Xml_Valid_Root>\n  <First/>\n  <Second/>\n</Xml_Valid_Root>");
