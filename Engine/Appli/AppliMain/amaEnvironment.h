@@ -1,7 +1,8 @@
-// The environment: the engine's one description of where it runs. The error manager reads from it
-// which form its error message box takes.
+// The environment: the engine's one description of where it runs. It holds the application
+// configuration; the error manager reads from it which form its error message box takes.
 #pragma once
 
+#include "Engine/Appli/AppliMain/amaApplicationConfig.h"
 #include "Engine/World/WorldCore/wcoExport.h"
 
 namespace Korrin
@@ -23,7 +24,17 @@ namespace Korrin
         bool isThreeButtonMessageBox() const { return m_threeButtonMessageBox; }
         void setThreeButtonMessageBox(bool threeButtons) { m_threeButtonMessageBox = threeButtons; }
 
+        // The application configuration, constructed and destroyed with the environment.
+        amaApplicationConfig* getConfig() { return &m_config; }
+        const amaApplicationConfig* getConfig() const { return &m_config; }
+
+        // Whether data is read from packs (on at construction); the configuration turns it off in tools.
+        bool getUsePacks() const { return m_usePacks; }
+        void setUsePacks(bool usePacks) { m_usePacks = usePacks; }
+
     private:
         bool m_threeButtonMessageBox = false;
+        bool m_usePacks = true;
+        amaApplicationConfig m_config;
     };
 }

@@ -89,6 +89,9 @@ namespace Korrin
         void setUseMessageBox(bool use) { m_useMessageBox = use; }
         void setUseDebuggerBreak(bool use) { m_useDebuggerBreak = use; }
         bool getUseDebuggerBreak() const { return m_useDebuggerBreak; }
+        // The report of memory still allocated when the process exits (on at construction).
+        void setDumpLeaksAtExit(bool dump) { m_dumpLeaksAtExit = dump; }
+        bool getDumpLeaksAtExit() const { return m_dumpLeaksAtExit; }
         int32_t getOpenMessageBoxCount() const { return m_openMessageBoxCount.load(); }
 
         // The category entry for a source file and a category value; never null. Its alwaysShow flag
@@ -141,6 +144,7 @@ namespace Korrin
         bool m_useMessageBox = false;
         bool m_useDebuggerBreak = true;
         bool m_enableError = true;
+        bool m_dumpLeaksAtExit = true;
         std::atomic<int32_t> m_openMessageBoxCount{0};
         bool m_categoryAlwaysShow[CommonCore::ccEErrorCategory_Count] = {};
         wcoErrorCategoryInfo m_categoryInfos[CommonCore::ccEErrorCategory_Count];

@@ -50,6 +50,14 @@ namespace Korrin
         uint32_t getVerbosity() const { return m_verbosity; }
         void setVerbosity(uint32_t verbosity) { m_verbosity = verbosity; }
 
+        // A 32-bit word of log options, which the platform defaults clear (0 at construction).
+        uint32_t getLogOptions() const { return m_logOptions; }
+        void setLogOptions(uint32_t options) { m_logOptions = options; }
+        // Log files on or off; the application switches them on when it creates the manager and the
+        // platform defaults switch them off again.
+        bool getFileLogs() const { return m_fileLogs; }
+        void setFileLogs(bool on) { m_fileLogs = on; }
+
         uint32_t getFrameNumber() const { return m_frameNumber; }
         void setFrameNumber(uint32_t frame) { m_frameNumber = frame; }
 
@@ -70,5 +78,7 @@ namespace Korrin
         double m_previousTime = 0.0;
         double m_currentTime = 0.0;
         uint32_t m_frameNumber = 0;
+        uint32_t m_logOptions = 0;
+        bool m_fileLogs = false;
     };
 }

@@ -1,0 +1,41 @@
+// The engine's entry exports and the engine-wide interface.
+#include "Engine/Appli/AppliInterface/kriEngineExports.h"
+
+#include "Engine/Appli/AppliInterface/kriKorrinInterface.h"
+#include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "SceneCore/Core/DAZEOS.h"
+
+namespace Korrin
+{
+    namespace
+    {
+        kriKorrinInterface* s_interface = nullptr;
+    }
+
+    kriKorrinInterface::~kriKorrinInterface() = default;
+
+    appKorrinInterface::~appKorrinInterface() = default;
+
+    // The boot configuration has no file reader yet: nothing is read before the interface exists.
+    void kriPreInitEngine() {}
+
+    void kriInitEngine(void* parentWindow, const CommonCore::ccVector<CommonCore::ccString>& arguments)
+    {
+        auto* application = new amaGameApplication(arguments);
+        s_interface = new appKorrinInterface();
+        s_interface->setApplication(application);
+        application->init(parentWindow);
+    }
+
+    bool kriTerminateEngine()
+    {
+        delete s_interface;
+        s_interface = nullptr;
+        delete amaGameApplication::s_getInstance();
+        return true;
+    }
+
+    kriKorrinInterface* kriGetKorrinInterface() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID ? s_interface : nullptr; }
+
+    kriKorrinInterface* kriGetKorrinInterface_Unchecked() { return s_interface; }
+}
