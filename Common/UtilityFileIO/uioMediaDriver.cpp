@@ -5,6 +5,7 @@
 
 #include "Common/UtilityFileIO/uioFileSystem.h"
 #include "Common/UtilityFileIO/uioNotification.h"
+#include "Common/UtilityFileIO/uioTrace.h"
 #include "Common/UtilityThreading/uthThread.h"
 #include "Platform/Event/pltEvent.h"
 #include "Platform/Handle/pltHandle.h"
@@ -26,6 +27,16 @@ namespace Korrin
         {
             uint64_t frequency = DAZE::DAZEOS::getTimerFrequency();
             return frequency != 0 ? double(DAZE::DAZEOS::getTimerTicks()) / double(frequency) : 0.0;
+        }
+
+        // Records a trace event of the kind from the start time (engine clock) to now, when a trace is
+        // being recorded; the kind's default name is shown.
+        void recordTrace(double start, uint32_t kind)
+        {
+            uioSTraceEvent event;
+            event.start = start;
+            event.kind = kind;
+            uioTrace::addEvent(event);
         }
 
         uint32_t priorityIndex(uint32_t priority) { return priority > kUioHighestPriority ? kUioHighestPriority : priority; }
@@ -389,6 +400,7 @@ namespace Korrin
 
     bool uioMediaDriver::execute(uioFileOperation* operation)
     {
+        const double traceStart = DAZE::DAZEOS::getTime();
         double start = now();
         uint32_t code = 0;
         switch (operation->m_type)
@@ -412,6 +424,7 @@ namespace Korrin
                 operation->m_resultValue = reinterpret_cast<uint64_t>(handle);
             }
             addTime(&uioSMediaDriverStatistics::openTime, now() - start);
+            recordTrace(traceStart, uioTrace::KIND_FILE_OPEN);
             break;
         }
         case uioFileOperation::TYPE_CLOSE:
@@ -430,6 +443,7 @@ namespace Korrin
             if (code == 0 && counted)
                 s_openFiles[index].fetch_sub(1, std::memory_order_acq_rel);
             addTime(&uioSMediaDriverStatistics::closeTime, now() - start);
+            recordTrace(traceStart, uioTrace::KIND_FILE_CLOSE);
             break;
         }
         case uioFileOperation::TYPE_READ:
@@ -444,16 +458,19 @@ namespace Korrin
             else
                 code = operation->m_handle->fileSystem->write(operation->m_handle, operation->m_buffer, operation->m_count);
             addTime(&uioSMediaDriverStatistics::writeTime, now() - start);
+            recordTrace(traceStart, uioTrace::KIND_FILE_WRITE);
             break;
         case uioFileOperation::TYPE_MAKE_DIRECTORY:
             code = operation->m_fileSystem != nullptr ? operation->m_fileSystem->makeDirectory(operation->m_path)
                                                       : uioFileSystem::IO_SYSTEM_FAILURE;
             addTime(&uioSMediaDriverStatistics::makeDirectoryTime, now() - start);
+            recordTrace(traceStart, uioTrace::KIND_FILE_MAKEDIR);
             break;
         case uioFileOperation::TYPE_GET_FILE_STAT:
             code = operation->m_fileSystem != nullptr ? operation->m_fileSystem->getFileStat(operation->m_path, operation->m_stat)
                                                       : uioFileSystem::IO_SYSTEM_FAILURE;
             addTime(&uioSMediaDriverStatistics::fileInformationTime, now() - start);
+            recordTrace(traceStart, uioTrace::KIND_FILE_STAT);
             break;
         default:
             code = uioFileSystem::IO_NOT_SUPPORTED;
@@ -466,6 +483,7 @@ namespace Korrin
 
     bool uioMediaDriver::executeRead(uioFileOperation* operation)
     {
+        const double traceStart = DAZE::DAZEOS::getTime();
         uioFileHandle* handle = operation->m_handle;
         uint32_t code = 0;
         uint64_t bytes = 0;
@@ -522,6 +540,8 @@ namespace Korrin
                 }
             }
         }
+        if (handle != nullptr)
+            recordTrace(traceStart, uioTrace::KIND_FILE_READ);
         operation->m_resultValue = bytes;
         operation->m_resultCode.store(code, std::memory_order_release);
         finish(operation);

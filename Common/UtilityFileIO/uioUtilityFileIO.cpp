@@ -3,6 +3,7 @@
 // default memory-cache driver and file system.
 #include "Common/UtilityFileIO/uioUtilityFileIO.h"
 
+#include "Common/UtilityFileIO/uioAllocator.h"
 #include "Common/UtilityFileIO/uioFileOperation.h"
 #include "Common/UtilityFileIO/uioFileSystem.h"
 #include "Common/UtilityFileIO/uioMediaDriver.h"
@@ -438,15 +439,16 @@ namespace Korrin
         auto* cache = new uioMemoryCache(driver);
         uint32_t cacheCode = s_registerFileSystem(cache);
         s_state.defaultFileSystem = cache;
-        // The I/O buffer allocator of the whole-file reader is created by that reader's own start.
+        const uint32_t allocatorCode = uioAllocator::s_create();
         s_state.started = true;
-        return code != 0 ? code : cacheCode;
+        return code != 0 ? code : cacheCode != 0 ? cacheCode : allocatorCode;
     }
 
     void uioUtilityFileIO::s_terminate()
     {
         if (!s_state.started)
             return;
+        uioAllocator::s_destroy();
         for (uioMediaDriver* driver = s_state.drivers; driver != nullptr; driver = driver->getNext())
             driver->stop();
         uioMediaDriver* driver = s_state.drivers;
