@@ -180,10 +180,13 @@ namespace DAZE
             m_lock->lock();
     }
 
-    PCriticalSectionSemaphoreLock::~PCriticalSectionSemaphoreLock()
+    PCriticalSectionSemaphoreLock::~PCriticalSectionSemaphoreLock() { release(); }
+
+    void PCriticalSectionSemaphoreLock::release()
     {
         if (m_lock != nullptr)
             m_lock->unlock();
+        m_lock = nullptr;
     }
 
     // ---- Recursive locks on the general allocator ----

@@ -133,6 +133,9 @@ namespace DAZE
         PCriticalSectionSemaphoreLock(const PCriticalSectionSemaphoreLock&) = delete;
         PCriticalSectionSemaphoreLock& operator=(const PCriticalSectionSemaphoreLock&) = delete;
 
+        // Releases the lock before the end of the scope; the destructor then has nothing to do.
+        void release();
+
     private:
         PCriticalSectionSemaphore* m_lock;
     };

@@ -6,8 +6,8 @@
 
 #include "Common/CommonCore/ccStringPool.h"
 #include "SceneCore/Core/DAZEStream.h"
-#include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PDataTypeInfo.h"
+#include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PElement.h"
 #include "SceneCore/Core/PError.h"
 #include "SceneCore/Core/PLinkProxy.h"
@@ -112,26 +112,6 @@ namespace DAZE
         {
             --depth;
             return *pagedSlot(table, depth, false);
-        }
-
-        // Bytes an attribute of a registered fixed-size type takes in the file; 0 for other types.
-        uint32_t fixedValueSize(uint32_t type)
-        {
-            switch (type)
-            {
-            case PAT_INT32:
-            case PAT_FLOAT:
-                return 4;
-            case PAT_FLOAT2:
-            case PAT_INT64:
-                return 8;
-            case PAT_FLOAT3:
-                return 12;
-            case PAT_FLOAT4:
-                return 16;
-            default:
-                return 0;
-            }
         }
 
         // Whether a value written as one type reads back as an attribute registered as another: the
@@ -545,7 +525,7 @@ namespace DAZE
             return PE_NO_ERROR;
         }
 
-        const uint32_t expected = fixedValueSize(type);
+        const uint32_t expected = s_getValueSize(type);
         const bool floats = type == PAT_FLOAT3 || type == PAT_FLOAT4;
         const bool fits = expected != 0 && (valueSize == expected || (floats && (valueSize == 12 || valueSize == 16)));
         if (!fits)
@@ -1133,7 +1113,7 @@ namespace DAZE
             return writeTextValue(int32_t(number), text, uint32_t(length));
         }
 
-        const uint32_t size = fixedValueSize(type);
+        const uint32_t size = s_getValueSize(type);
         uint8_t bytes[16];
         if (type == PAT_INT64)
         {

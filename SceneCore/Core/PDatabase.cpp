@@ -1170,6 +1170,19 @@ namespace DAZE
         return result;
     }
 
+    void PDatabase::addHold()
+    {
+        PCriticalSectionSemaphoreLock lock(s_dependencyLock);
+        ++m_incomingLinkCount;
+    }
+
+    void PDatabase::releaseHold()
+    {
+        PCriticalSectionSemaphoreLock lock(s_dependencyLock);
+        if (m_incomingLinkCount != 0)
+            --m_incomingLinkCount;
+    }
+
     PResult PDatabase::removeDependent(uint32_t id)
     {
         bool gone = false;

@@ -299,6 +299,13 @@ namespace DAZE
         PResult getDependents(uint32_t* ids, uint32_t capacity) const;
         PResult getDependencies(uint32_t* ids, uint32_t capacity) const;
         uint32_t getIncomingLinkCount() const { return m_incomingLinkCount; }
+        // A hold of an owner outside the scene core counts like a link from another database, so that
+        // nothing unloads a held database. Releasing without a hold changes nothing.
+        void addHold();
+        void releaseHold();
+        // A value the loading service stores with the database for its owner.
+        uint64_t getUserValue() const { return m_userValue; }
+        void setUserValue(uint64_t value) { m_userValue = value; }
         static void s_purgeDependencyPool();
         static PResult s_reportDependencyPool(bool countOnly);
 
@@ -370,6 +377,7 @@ namespace DAZE
         uint32_t m_nextTemporaryLayerId = 10001;
         char m_uniqueNameTag[kUniqueNameTagSize + 1] = "0";
         uint32_t m_ownReadLockMask = 0;
+        uint64_t m_userValue = 0;
     };
 
     // The link resolver's request record: load a database by name or unload one by identifier.

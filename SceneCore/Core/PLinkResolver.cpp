@@ -1214,6 +1214,14 @@ namespace DAZE
         return PE_NO_ERROR;
     }
 
+    bool PLinkResolver::unregisterDatabaseLocked(PDatabase* database)
+    {
+        if (database == nullptr || lookupId(database->getId()) != database)
+            return false;
+        removeFromTrees(database);
+        return true;
+    }
+
     bool PLinkResolver::unloadUnreferencedDatabase()
     {
         uint32_t id = 0;

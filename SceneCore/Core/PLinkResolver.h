@@ -148,6 +148,9 @@ namespace DAZE
         static uint32_t getDatabaseCount();
         static PResult makeUniqueDatabaseName(char* buffer, const char* baseName, uint32_t size, uint32_t attempts);
         static PResult unload(uint32_t id);
+        // Takes a database out of the id and name indexes without deleting it; the caller holds the
+        // registry's write lock. False when it was not registered.
+        static bool unregisterDatabaseLocked(PDatabase* database);
         static bool unloadUnreferencedDatabase();
         // The scene core's string hash of a database name.
         static uint32_t hashName(const char* name);

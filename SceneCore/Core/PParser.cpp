@@ -27,26 +27,6 @@ namespace DAZE
             {PAT_FLOAT3, 16, 16}, {PAT_FLOAT4, 16, 16}, {PAT_LINK, 1, PParser::kStringSlotSize},
         };
 
-        // Bytes getAttribute copies for a type; 0 for a type without a fixed copy.
-        uint32_t copySize(uint32_t type)
-        {
-            switch (type)
-            {
-            case PAT_INT32:
-            case PAT_FLOAT:
-                return 4;
-            case PAT_FLOAT2:
-            case PAT_INT64:
-                return 8;
-            case PAT_FLOAT3:
-                return 12;
-            case PAT_FLOAT4:
-                return 16;
-            default:
-                return 0;
-            }
-        }
-
         uint64_t roundUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
         template <class TEntry>
@@ -79,6 +59,25 @@ namespace DAZE
     }
 
     PElement PParser::s_element(&PBase::s_element);
+
+    uint32_t PParser::s_getValueSize(uint32_t type)
+    {
+        switch (type)
+        {
+        case PAT_INT32:
+        case PAT_FLOAT:
+            return 4;
+        case PAT_FLOAT2:
+        case PAT_INT64:
+            return 8;
+        case PAT_FLOAT3:
+            return 12;
+        case PAT_FLOAT4:
+            return 16;
+        default:
+            return 0;
+        }
+    }
 
     void PParser::s_getSlotLayout(uint32_t type, uint32_t& alignment, uint32_t& size)
     {
@@ -176,7 +175,7 @@ namespace DAZE
             *static_cast<const char**>(value) = static_cast<const char*>(slot);
             return true;
         }
-        uint32_t size = copySize(type);
+        uint32_t size = s_getValueSize(type);
         if (size == 0)
             return false;
         std::memcpy(value, slot, size);
@@ -342,7 +341,7 @@ namespace DAZE
     {
         void* slot = getValueSlot(id);
         uint32_t type = s_getAttributeType(id);
-        if (slot == nullptr || value == nullptr || type == PAT_STRING || size == 0 || size != copySize(type))
+        if (slot == nullptr || value == nullptr || type == PAT_STRING || size == 0 || size != s_getValueSize(type))
             return false;
         std::memcpy(slot, value, size);
         m_presentFlags[id] = 1;

@@ -129,6 +129,9 @@ namespace DAZE
 
         // Slot alignment and size of an attribute type's value; 1 and 0 for a type without a slot.
         static void s_getSlotLayout(uint32_t type, uint32_t& alignment, uint32_t& size);
+        // Bytes of a value of a fixed-size attribute type: what getAttribute copies and what the binary
+        // form stores. 0 for text, link and unknown types.
+        static uint32_t s_getValueSize(uint32_t type);
 
     protected:
         // ---- The value store, filled by the concrete parsers while they read an element ----

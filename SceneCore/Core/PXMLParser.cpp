@@ -4,8 +4,8 @@
 
 #include "SceneCore/Core/DAZECore.h"
 #include "SceneCore/Core/DAZEStream.h"
-#include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PDataTypeInfo.h"
+#include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PElement.h"
 #include "SceneCore/Core/PFakeLinkProxy.h"
 #include "SceneCore/Core/PLinkProxy.h"

@@ -5,10 +5,11 @@
 #include "SceneCore/Core/DAZEMemoryStream.h"
 #include "SceneCore/Core/PBinaryParser.h"
 #include "SceneCore/Core/PElement.h"
+#include "SceneCore/Core/fuzz/PFuzzSeedFile.h"
+#include "SceneCore/Core/tests/PValueAttributes.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,24 +24,13 @@ namespace
     constexpr uint32_t kUShortType = 12;
     constexpr uint32_t kUCharType = 16;
 
-    int32_t s_int = 0;
-    int32_t s_text = 0;
-    int32_t s_float = 0;
-    int32_t s_pair = 0;
-    int32_t s_vector3 = 0;
-    int32_t s_vector4 = 0;
-    int32_t s_link = 0;
-    int32_t s_int64 = 0;
+    SceneTest::SValueAttributeIds s_ids;
     int32_t s_count = 0;
 
-    PAttributeDefinition s_valueAttributes[] = {
-        {"int", &s_int, PAT_INT32},    {"text", &s_text, PAT_STRING},       {"float", &s_float, PAT_FLOAT},
-        {"pair", &s_pair, PAT_FLOAT2}, {"vector3", &s_vector3, PAT_FLOAT3}, {"vector4", &s_vector4, PAT_FLOAT4},
-        {"link", &s_link, PAT_LINK},   {"int64", &s_int64, PAT_INT64},
-    };
+    auto s_valueAttributes = SceneTest::makeValueAttributes(s_ids);
     PAttributeDefinition s_groupAttributes[] = {{"count", &s_count, PAT_INT32}};
 
-    PElement s_valuesElement("FUZZVALUES", nullptr, nullptr, s_valueAttributes, 8, 0);
+    PElement s_valuesElement("FUZZVALUES", nullptr, nullptr, s_valueAttributes.data(), int32_t(s_valueAttributes.size()), 0);
     PElement s_groupElement("FUZZGROUP", nullptr, nullptr, s_groupAttributes, 1, 0);
     PElement s_dataElement("FUZZDATA", nullptr, nullptr, nullptr, 0, 0);
 
@@ -48,11 +38,11 @@ namespace
     {
         uint8_t value[16];
         const char* text = nullptr;
-        for (int32_t id : {s_int, s_float, s_pair, s_vector3, s_vector4, s_int64, s_count})
+        for (int32_t id : {s_ids.integer, s_ids.real, s_ids.pair, s_ids.vector3, s_ids.vector4, s_ids.int64, s_count})
             reader.getAttribute(id, value);
-        for (int32_t id : {s_text, s_link})
+        for (int32_t id : {s_ids.text, s_ids.link})
             if (reader.getAttribute(id, &text) && text[0] == 1)
-                reader.getAttribute(s_int, value);
+                reader.getAttribute(s_ids.integer, value);
     }
 
     void exercise(const uint8_t* data, size_t size)
@@ -89,31 +79,20 @@ namespace
 
     // ---- Seed corpus ----
 
-    bool writeFile(const std::string& path, bool stringTable, const PMemoryStream& stream)
-    {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
-            return false;
-        const uint8_t option = stringTable ? 1 : 0;
-        bool ok = std::fwrite(&option, 1, 1, file) == 1;
-        ok = ok && std::fwrite(stream.getBuffer(), 1, stream.size(), file) == stream.size();
-        return std::fclose(file) == 0 && ok;
-    }
-
     void writeValues(PBinaryParser& writer, int32_t integer, const char* text)
     {
         const float real = 0.5f;
         const float floats[4] = {1.0f, 2.0f, 3.0f, 4.0f};
         const int64_t wide = 0x1122334455667788;
         writer.beginElement(&s_valuesElement);
-        writer.writeAttribute(s_int, PAT_INT32, &integer);
-        writer.writeAttribute(s_text, PAT_STRING, text);
-        writer.writeAttribute(s_float, PAT_FLOAT, &real);
-        writer.writeAttribute(s_pair, PAT_FLOAT2, floats);
-        writer.writeAttribute(s_vector3, PAT_FLOAT3, floats);
-        writer.writeAttribute(s_vector4, PAT_FLOAT4, floats);
-        writer.writeAttribute(s_link, PAT_STRING, "other.db#target");
-        writer.writeAttribute(s_int64, PAT_INT64, &wide);
+        writer.writeAttribute(s_ids.integer, PAT_INT32, &integer);
+        writer.writeAttribute(s_ids.text, PAT_STRING, text);
+        writer.writeAttribute(s_ids.real, PAT_FLOAT, &real);
+        writer.writeAttribute(s_ids.pair, PAT_FLOAT2, floats);
+        writer.writeAttribute(s_ids.vector3, PAT_FLOAT3, floats);
+        writer.writeAttribute(s_ids.vector4, PAT_FLOAT4, floats);
+        writer.writeAttribute(s_ids.link, PAT_STRING, "other.db#target");
+        writer.writeAttribute(s_ids.int64, PAT_INT64, &wide);
     }
 
     // One seed: a values element holding a group (two values children), a data element and an element
@@ -160,7 +139,10 @@ namespace
         writer.endEmptyElement();
         if (writer.writeFooter() != PE_NO_ERROR)
             return false;
-        return writeFile(folder + "/" + name, stringTable, stream);
+        // The first byte is the string-table option, as the target reads it.
+        std::string bytes(1, stringTable ? '\1' : '\0');
+        bytes.append(reinterpret_cast<const char*>(stream.getBuffer()), stream.size());
+        return SceneFuzz::writeSeedFile(folder, name, bytes);
     }
 
     bool writeSeedCorpus(const char* folder)

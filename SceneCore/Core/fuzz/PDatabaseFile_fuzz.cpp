@@ -14,10 +14,10 @@
 #include "SceneCore/Core/PNamingConflict.h"
 #include "SceneCore/Core/PNode.h"
 #include "SceneCore/Core/PRootNode.h"
+#include "SceneCore/Core/fuzz/PFuzzSeedFile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -73,16 +73,6 @@ namespace
             PLinkResolver::unload(id);
     }
 
-    bool writeFile(const std::string& folder, const char* name, const std::string& bytes)
-    {
-        const std::string path = folder + "/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
-            return false;
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        return std::fclose(file) == 0 && written;
-    }
-
     // A database with a node hierarchy, a camera, a binary object, user data and a naming conflict.
     bool writeSeedCorpus(const std::string& folder)
     {
@@ -117,18 +107,18 @@ namespace
         PResult result = PE_NO_ERROR;
         bool ok = true;
         const std::string binary = saveImage(database, true, result);
-        ok &= result == PE_NO_ERROR && writeFile(folder, "scene-binary", binary);
+        ok &= result == PE_NO_ERROR && SceneFuzz::writeSeedFile(folder, "scene-binary", binary);
         const std::string xml = saveImage(database, false, result);
-        ok &= result == PE_NO_ERROR && writeFile(folder, "scene-xml", xml);
-        ok &= writeFile(folder, "raw-bytes", std::string("not a scene file\0\x01\x02", 19));
-        ok &= writeFile(folder, "collada", "<?xml version=\"1.0\"?>\n<COLLADA><asset>DAZE</asset></COLLADA>\n");
-        ok &= writeFile(folder, "layers-and-counts",
-                        "<?xml version=\"1.0\" ?>\n<DAZEFILE version=\"2.3.0.0\" >\n<DAZEDATABASE korrinFileVersion=\"36\" "
-                        "firstAvailableLayerID=\"3\" >\n<TYPEINFO typeName=\"NODE\" typeCount=\"100000\" />\n"
-                        "<TYPEINFO typeName=\"BINARYOBJECT\" typeCount=\"7\" />\n<NODE id=\"n\" >\n<TRANSFORM>\n"
-                        "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 </TRANSFORM>\n<BOUNDINGBOX>\n0 0 0 1 1 1 </BOUNDINGBOX>\n</NODE>\n"
-                        "<NODE id=\"n\" >\n<TRANSFORM>\n1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 </TRANSFORM>\n<BOUNDINGBOX>\n"
-                        "0 0 0 1 1 1 </BOUNDINGBOX>\n</NODE>\n</DAZEDATABASE>\n</DAZEFILE>\n");
+        ok &= result == PE_NO_ERROR && SceneFuzz::writeSeedFile(folder, "scene-xml", xml);
+        ok &= SceneFuzz::writeSeedFile(folder, "raw-bytes", std::string("not a scene file\0\x01\x02", 19));
+        ok &= SceneFuzz::writeSeedFile(folder, "collada", "<?xml version=\"1.0\"?>\n<COLLADA><asset>DAZE</asset></COLLADA>\n");
+        ok &= SceneFuzz::writeSeedFile(folder, "layers-and-counts",
+                                       "<?xml version=\"1.0\" ?>\n<DAZEFILE version=\"2.3.0.0\" >\n<DAZEDATABASE korrinFileVersion=\"36\" "
+                                       "firstAvailableLayerID=\"3\" >\n<TYPEINFO typeName=\"NODE\" typeCount=\"100000\" />\n"
+                                       "<TYPEINFO typeName=\"BINARYOBJECT\" typeCount=\"7\" />\n<NODE id=\"n\" >\n<TRANSFORM>\n"
+                                       "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 </TRANSFORM>\n<BOUNDINGBOX>\n0 0 0 1 1 1 </BOUNDINGBOX>\n</NODE>\n"
+                                       "<NODE id=\"n\" >\n<TRANSFORM>\n1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 </TRANSFORM>\n<BOUNDINGBOX>\n"
+                                       "0 0 0 1 1 1 </BOUNDINGBOX>\n</NODE>\n</DAZEDATABASE>\n</DAZEFILE>\n");
         return ok;
     }
 }

@@ -6,10 +6,11 @@
 #include "SceneCore/Core/DAZEMemoryStream.h"
 #include "SceneCore/Core/PElement.h"
 #include "SceneCore/Core/PXMLParser.h"
+#include "SceneCore/Core/fuzz/PFuzzSeedFile.h"
+#include "SceneCore/Core/tests/PValueAttributes.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,33 +26,22 @@ namespace
     constexpr uint32_t kMaxValueSize = 64;
     constexpr uint32_t kDataTypeCount = 41;
 
-    int32_t s_int = 0;
-    int32_t s_text = 0;
-    int32_t s_float = 0;
-    int32_t s_pair = 0;
-    int32_t s_vector3 = 0;
-    int32_t s_vector4 = 0;
-    int32_t s_link = 0;
-    int32_t s_int64 = 0;
+    SceneTest::SValueAttributeIds s_ids;
     int32_t s_dataType = 0;
     int32_t s_count = 0;
 
-    PAttributeDefinition s_attributes[] = {
-        {"int", &s_int, PAT_INT32},     {"text", &s_text, PAT_STRING},       {"float", &s_float, PAT_FLOAT},
-        {"pair", &s_pair, PAT_FLOAT2},  {"vector3", &s_vector3, PAT_FLOAT3}, {"vector4", &s_vector4, PAT_FLOAT4},
-        {"link", &s_link, PAT_LINK},    {"int64", &s_int64, PAT_INT64},      {"dataType", &s_dataType, PAT_INT32},
-        {"count", &s_count, PAT_INT32},
-    };
-    PElement s_valuesElement("FUZZVALUES", nullptr, nullptr, s_attributes, 10, 0);
+    auto s_attributes = SceneTest::makeValueAttributes(s_ids, PAttributeDefinition{"dataType", &s_dataType, PAT_INT32},
+                                                       PAttributeDefinition{"count", &s_count, PAT_INT32});
+    PElement s_valuesElement("FUZZVALUES", nullptr, nullptr, s_attributes.data(), int32_t(s_attributes.size()), 0);
 
     // Reads every attribute the element carries, as a load would.
     void touchAttributes(PXMLParser& parser)
     {
-        const int32_t ids[] = {s_int, s_text, s_float, s_pair, s_vector3, s_vector4, s_link, s_int64};
+        const int32_t ids[] = {s_ids.integer, s_ids.text, s_ids.real, s_ids.pair, s_ids.vector3, s_ids.vector4, s_ids.link, s_ids.int64};
         for (int32_t id : ids)
         {
             alignas(16) uint8_t value[16] = {};
-            if (parser.getAttribute(id, value) && (id == s_text || id == s_link))
+            if (parser.getAttribute(id, value) && (id == s_ids.text || id == s_ids.link))
             {
                 const char* text = nullptr;
                 std::memcpy(&text, value, sizeof(text));
@@ -90,16 +80,6 @@ namespace
         }
     }
 
-    bool writeFile(const std::string& folder, const char* name, const std::string& text)
-    {
-        const std::string path = folder + "/" + name;
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr)
-            return false;
-        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        return std::fclose(file) == 0 && written;
-    }
-
     // Writes a document through the writer: body gets the writer between header and footer.
     template <class F>
     std::string writeDocument(F&& body)
@@ -123,13 +103,13 @@ namespace
         const int32_t type = int32_t(dataType);
         const int32_t values = int32_t(count);
         writer.beginElement(&s_valuesElement);
-        writer.writeAttribute(s_int, PAT_INT32, &integer);
-        writer.writeAttribute(s_text, PAT_STRING, "a text\twith <markup> and = signs");
-        writer.writeAttribute(s_float, PAT_FLOAT, &one);
-        writer.writeAttribute(s_pair, PAT_FLOAT2, vector);
-        writer.writeAttribute(s_vector3, PAT_FLOAT3, vector);
-        writer.writeAttribute(s_vector4, PAT_FLOAT4, vector);
-        writer.writeAttribute(s_int64, PAT_INT64, &wide);
+        writer.writeAttribute(s_ids.integer, PAT_INT32, &integer);
+        writer.writeAttribute(s_ids.text, PAT_STRING, "a text\twith <markup> and = signs");
+        writer.writeAttribute(s_ids.real, PAT_FLOAT, &one);
+        writer.writeAttribute(s_ids.pair, PAT_FLOAT2, vector);
+        writer.writeAttribute(s_ids.vector3, PAT_FLOAT3, vector);
+        writer.writeAttribute(s_ids.vector4, PAT_FLOAT4, vector);
+        writer.writeAttribute(s_ids.int64, PAT_INT64, &wide);
         writer.writeAttribute(s_dataType, PAT_INT32, &type);
         writer.writeAttribute(s_count, PAT_INT32, &values);
         if (empty)
@@ -151,43 +131,48 @@ namespace
             floats[i] = float(i) * 0.75f - 3.0f;
         const char chars[] = "quoted \"chars\" <and> tags";
         bool ok = true;
-        ok &= writeFile(folder, "empty-root", writeDocument([](PXMLParser&) {}));
-        ok &= writeFile(folder, "attributes", writeDocument([&](PXMLParser& writer) { writeValues(writer, 0, 0, floats, true); }));
-        ok &= writeFile(folder, "floats", writeDocument([&](PXMLParser& writer) { writeValues(writer, 3, 9, floats, false); }));
-        ok &= writeFile(folder, "integers", writeDocument([&](PXMLParser& writer) { writeValues(writer, 7, 5, pattern, false); }));
-        ok &= writeFile(folder, "shorts",
-                        writeDocument(
-                            [&](PXMLParser& writer)
-                            {
-                                writeValues(writer, 11, 6, pattern, false);
-                                writeValues(writer, 15, 6, pattern, false);
-                                writeValues(writer, 35, 6, pattern, false);
-                            }));
-        ok &= writeFile(folder, "bytes", writeDocument([&](PXMLParser& writer) { writeValues(writer, 16, 40, pattern, false); }));
-        ok &= writeFile(folder, "halves",
-                        writeDocument(
-                            [&](PXMLParser& writer)
-                            {
-                                uint16_t halves[8] = {0x3C00, 0x7BFF, 0x0001, 0x8000, 0x7C00, 0xFC00, 0x3555, 0x0400};
-                                writeValues(writer, 27, 2, halves, false);
-                            }));
-        ok &= writeFile(folder, "chars",
-                        writeDocument([&](PXMLParser& writer) { writeValues(writer, 28, uint32_t(sizeof(chars) - 1), chars, false); }));
-        ok &= writeFile(folder, "nested",
-                        writeDocument(
-                            [&](PXMLParser& writer)
-                            {
-                                writer.beginElement(&s_valuesElement);
-                                writeValues(writer, 30, 1, floats, false);
-                                writeValues(writer, 16, 3, pattern, true);
-                                writer.beginElement(&s_valuesElement);
-                                writeValues(writer, 20, 4, pattern, false);
-                                writer.endElement();
-                                writer.endElement();
-                            }));
+        ok &= SceneFuzz::writeSeedFile(folder, "empty-root", writeDocument([](PXMLParser&) {}));
+        ok &= SceneFuzz::writeSeedFile(folder, "attributes",
+                                       writeDocument([&](PXMLParser& writer) { writeValues(writer, 0, 0, floats, true); }));
+        ok &= SceneFuzz::writeSeedFile(folder, "floats",
+                                       writeDocument([&](PXMLParser& writer) { writeValues(writer, 3, 9, floats, false); }));
+        ok &= SceneFuzz::writeSeedFile(folder, "integers",
+                                       writeDocument([&](PXMLParser& writer) { writeValues(writer, 7, 5, pattern, false); }));
+        ok &= SceneFuzz::writeSeedFile(folder, "shorts",
+                                       writeDocument(
+                                           [&](PXMLParser& writer)
+                                           {
+                                               writeValues(writer, 11, 6, pattern, false);
+                                               writeValues(writer, 15, 6, pattern, false);
+                                               writeValues(writer, 35, 6, pattern, false);
+                                           }));
+        ok &= SceneFuzz::writeSeedFile(folder, "bytes",
+                                       writeDocument([&](PXMLParser& writer) { writeValues(writer, 16, 40, pattern, false); }));
+        ok &= SceneFuzz::writeSeedFile(folder, "halves",
+                                       writeDocument(
+                                           [&](PXMLParser& writer)
+                                           {
+                                               uint16_t halves[8] = {0x3C00, 0x7BFF, 0x0001, 0x8000, 0x7C00, 0xFC00, 0x3555, 0x0400};
+                                               writeValues(writer, 27, 2, halves, false);
+                                           }));
+        ok &= SceneFuzz::writeSeedFile(
+            folder, "chars",
+            writeDocument([&](PXMLParser& writer) { writeValues(writer, 28, uint32_t(sizeof(chars) - 1), chars, false); }));
+        ok &= SceneFuzz::writeSeedFile(folder, "nested",
+                                       writeDocument(
+                                           [&](PXMLParser& writer)
+                                           {
+                                               writer.beginElement(&s_valuesElement);
+                                               writeValues(writer, 30, 1, floats, false);
+                                               writeValues(writer, 16, 3, pattern, true);
+                                               writer.beginElement(&s_valuesElement);
+                                               writeValues(writer, 20, 4, pattern, false);
+                                               writer.endElement();
+                                               writer.endElement();
+                                           }));
         // What the writer never makes but the reader must pass over: unknown elements, a link text,
         // whitespace runs and a byte-order mark.
-        ok &= writeFile(
+        ok &= SceneFuzz::writeSeedFile(
             folder, "unknown-elements",
             "\xEF\xBB\xBF<?xml version=\"1.0\" ?>\n<DAZEFILE version=\"2.3.0.0\" >\n<UNKNOWN a=\"1\" >\n<FUZZVALUES int=\"1\" />\n"
             "text <INNER/> </UNKNOWN>\r\n\t<FUZZVALUES link=\"other.dzs#target\" mystery=\"x\" dataType=\"16\" count=\"3\">\n"

@@ -9,12 +9,14 @@
 #include "SceneCore/Core/PLinkProxy.h"
 #include "SceneCore/Core/PObject.h"
 #include "SceneCore/Core/tests/PSceneTestSupport.h"
+#include "SceneCore/Core/tests/PValueAttributes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PBinaryParser_test
@@ -28,23 +30,12 @@ namespace PBinaryParser_test
     constexpr uint32_t kUCharType = 16;
     constexpr uint32_t kInt4Type = 23;
 
-    int32_t s_int = 0;
-    int32_t s_text = 0;
-    int32_t s_float = 0;
-    int32_t s_pair = 0;
-    int32_t s_vector3 = 0;
-    int32_t s_vector4 = 0;
-    int32_t s_link = 0;
-    int32_t s_int64 = 0;
+    SceneTest::SValueAttributeIds s_ids;
     int32_t s_text2 = 0;
     int32_t s_count = 0;
     int32_t s_small = 0;
 
-    PAttributeDefinition s_valueAttributes[] = {
-        {"int", &s_int, PAT_INT32},    {"text", &s_text, PAT_STRING},       {"float", &s_float, PAT_FLOAT},
-        {"pair", &s_pair, PAT_FLOAT2}, {"vector3", &s_vector3, PAT_FLOAT3}, {"vector4", &s_vector4, PAT_FLOAT4},
-        {"link", &s_link, PAT_LINK},   {"int64", &s_int64, PAT_INT64},      {"text2", &s_text2, PAT_STRING},
-    };
+    auto s_valueAttributes = SceneTest::makeValueAttributes(s_ids, PAttributeDefinition{"text2", &s_text2, PAT_STRING});
     PAttributeDefinition s_groupAttributes[] = {{"count", &s_count, PAT_INT32}};
     PAttributeDefinition s_smallAttributes[] = {{"n", &s_small, PAT_INT32}};
 
@@ -61,6 +52,18 @@ namespace PBinaryParser_test
         for (int i = 0; i < 4; ++i)
             bytes[at + i] = uint8_t(value >> (24 - 8 * i));
     }
+
+    // A reader over a memory stream of its own copy of the bytes.
+    struct SBytesReader
+    {
+        explicit SBytesReader(Bytes file)
+            : bytes(std::move(file)), stream(bytes.data(), bytes.size(), false, true), reader(&stream, nullptr, nullptr)
+        {
+        }
+        Bytes bytes;
+        PMemoryStream stream;
+        PBinaryParser reader;
+    };
 
     // A stream that cannot seek: bytes in, bytes out, nothing else.
     class SequentialStream : public PStream
@@ -125,7 +128,8 @@ namespace PBinaryParser_test
     protected:
         void SetUp() override
         {
-            m_values = std::make_unique<PElement>("BPTVALUES", nullptr, nullptr, s_valueAttributes, 9, 0);
+            m_values =
+                std::make_unique<PElement>("BPTVALUES", nullptr, nullptr, s_valueAttributes.data(), int32_t(s_valueAttributes.size()), 0);
             m_group = std::make_unique<PElement>("BPTGROUP", nullptr, nullptr, s_groupAttributes, 1, 0);
             m_data = std::make_unique<PElement>("BPTDATA", nullptr, nullptr, nullptr, 0, 0);
             m_small = std::make_unique<PElement>("BPTSMALL", nullptr, nullptr, s_smallAttributes, 1, 0);
@@ -157,13 +161,13 @@ namespace PBinaryParser_test
         static void writeValues(PBinaryParser& writer, PElement* element, const SValues& values)
         {
             ASSERT_EQ(writer.beginElement(element), PE_NO_ERROR);
-            EXPECT_EQ(writer.writeAttribute(s_int, PAT_INT32, &values.integer), PE_NO_ERROR);
-            EXPECT_EQ(writer.writeAttribute(s_text, PAT_STRING, values.text.c_str()), PE_NO_ERROR);
-            EXPECT_EQ(writer.writeAttribute(s_float, PAT_FLOAT, &values.real), PE_NO_ERROR);
-            EXPECT_EQ(writer.writeAttribute(s_pair, PAT_FLOAT2, values.pair), PE_NO_ERROR);
-            EXPECT_EQ(writer.writeAttribute(s_vector3, PAT_FLOAT3, values.vector3), PE_NO_ERROR);
-            EXPECT_EQ(writer.writeAttribute(s_vector4, PAT_FLOAT4, values.vector4), PE_NO_ERROR);
-            EXPECT_EQ(writer.writeAttribute(s_int64, PAT_INT64, &values.int64), PE_NO_ERROR);
+            EXPECT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, &values.integer), PE_NO_ERROR);
+            EXPECT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, values.text.c_str()), PE_NO_ERROR);
+            EXPECT_EQ(writer.writeAttribute(s_ids.real, PAT_FLOAT, &values.real), PE_NO_ERROR);
+            EXPECT_EQ(writer.writeAttribute(s_ids.pair, PAT_FLOAT2, values.pair), PE_NO_ERROR);
+            EXPECT_EQ(writer.writeAttribute(s_ids.vector3, PAT_FLOAT3, values.vector3), PE_NO_ERROR);
+            EXPECT_EQ(writer.writeAttribute(s_ids.vector4, PAT_FLOAT4, values.vector4), PE_NO_ERROR);
+            EXPECT_EQ(writer.writeAttribute(s_ids.int64, PAT_INT64, &values.int64), PE_NO_ERROR);
             EXPECT_EQ(writer.writeAttribute(s_text2, PAT_STRING, values.text.c_str()), PE_NO_ERROR);
         }
 
@@ -231,24 +235,24 @@ namespace PBinaryParser_test
             float vector4[4] = {};
             int64_t int64 = 0;
             const char* text = nullptr;
-            ASSERT_TRUE(reader.getAttribute(s_int, &integer));
+            ASSERT_TRUE(reader.getAttribute(s_ids.integer, &integer));
             EXPECT_EQ(integer, values.integer);
-            ASSERT_TRUE(reader.getAttribute(s_float, &real));
+            ASSERT_TRUE(reader.getAttribute(s_ids.real, &real));
             EXPECT_EQ(real, values.real);
-            ASSERT_TRUE(reader.getAttribute(s_pair, pair));
+            ASSERT_TRUE(reader.getAttribute(s_ids.pair, pair));
             EXPECT_EQ(pair[0], values.pair[0]);
             EXPECT_EQ(pair[1], values.pair[1]);
-            ASSERT_TRUE(reader.getAttribute(s_vector3, vector3));
+            ASSERT_TRUE(reader.getAttribute(s_ids.vector3, vector3));
             EXPECT_EQ(std::memcmp(vector3, values.vector3, sizeof(vector3)), 0);
-            ASSERT_TRUE(reader.getAttribute(s_vector4, vector4));
+            ASSERT_TRUE(reader.getAttribute(s_ids.vector4, vector4));
             EXPECT_EQ(std::memcmp(vector4, values.vector4, sizeof(vector4)), 0);
-            ASSERT_TRUE(reader.getAttribute(s_int64, &int64));
+            ASSERT_TRUE(reader.getAttribute(s_ids.int64, &int64));
             EXPECT_EQ(int64, values.int64);
-            ASSERT_TRUE(reader.getAttribute(s_text, &text));
+            ASSERT_TRUE(reader.getAttribute(s_ids.text, &text));
             EXPECT_EQ(std::string(text), values.text);
             ASSERT_TRUE(reader.getAttribute(s_text2, &text));
             EXPECT_EQ(std::string(text), values.text);
-            EXPECT_FALSE(reader.getAttribute(s_link, &text));
+            EXPECT_FALSE(reader.getAttribute(s_ids.link, &text));
         }
 
         // Reads the sample back, checking every value, the data and the end markers.
@@ -523,9 +527,8 @@ namespace PBinaryParser_test
 
     TEST_F(PBinaryParserTest, WithoutStopsEndsArePassedSilently)
     {
-        Bytes bytes = writeSample({true, false});
-        PMemoryStream stream(bytes.data(), bytes.size(), false, true);
-        PBinaryParser reader(&stream, nullptr, nullptr);
+        SBytesReader sample(writeSample({true, false}));
+        PBinaryParser& reader = sample.reader;
         ASSERT_EQ(reader.readHeader(), PE_NO_ERROR);
         std::vector<PElement*> seen;
         for (PElement* element = reader.nextElement(false); element != nullptr; element = reader.nextElement(false))
@@ -546,9 +549,8 @@ namespace PBinaryParser_test
 
     TEST_F(PBinaryParserTest, SkipElementPassesChildrenAndDataAndReturnsTheNextItem)
     {
-        Bytes bytes = writeSample({true, false});
-        PMemoryStream stream(bytes.data(), bytes.size(), false, true);
-        PBinaryParser reader(&stream, nullptr, nullptr);
+        SBytesReader sample(writeSample({true, false}));
+        PBinaryParser& reader = sample.reader;
         ASSERT_EQ(reader.readHeader(), PE_NO_ERROR);
         ASSERT_EQ(reader.nextElement(true), m_values.get());
         ASSERT_EQ(reader.nextElement(true), m_group.get());
@@ -569,9 +571,8 @@ namespace PBinaryParser_test
 
     TEST_F(PBinaryParserTest, ReadingMoreDataThanTheElementHoldsFailsAndReadingGoesOn)
     {
-        Bytes bytes = writeSample({true, false});
-        PMemoryStream stream(bytes.data(), bytes.size(), false, true);
-        PBinaryParser reader(&stream, nullptr, nullptr);
+        SBytesReader sample(writeSample({true, false}));
+        PBinaryParser& reader = sample.reader;
         ASSERT_EQ(reader.readHeader(), PE_NO_ERROR);
         ASSERT_EQ(reader.nextElement(false), m_values.get());
         ASSERT_EQ(reader.nextElement(false), m_group.get());
@@ -707,23 +708,23 @@ namespace PBinaryParser_test
         const int32_t value = 1;
         const float floats[2] = {};
         ASSERT_EQ(writer.writeHeader(0), PE_NO_ERROR);
-        EXPECT_EQ(writer.writeAttribute(s_int, PAT_INT32, &value), PE_CORRUPT_DATA);
+        EXPECT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, &value), PE_CORRUPT_DATA);
         EXPECT_EQ(writer.endElement(), PE_CORRUPT_DATA);
         EXPECT_EQ(writer.writeData(kFloatType, floats, 1), PE_CORRUPT_DATA);
         EXPECT_EQ(writer.beginElement(m_small.get()), PE_FUNCTION_FAILED);
         EXPECT_EQ(writer.beginElement(nullptr), PE_NULL_POINTER);
         ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-        EXPECT_EQ(writer.writeAttribute(s_int, PAT_INT32, nullptr), PE_NULL_POINTER);
+        EXPECT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, nullptr), PE_NULL_POINTER);
         EXPECT_EQ(writer.writeAttribute(s_small, PAT_INT32, &value), PE_FUNCTION_FAILED);
         // Types without an encoding, and types the registered attribute would not read back.
-        EXPECT_EQ(writer.writeAttribute(s_int, PAT_LINK, &value), PE_INSUFFICIENT_INFORMATION);
-        EXPECT_EQ(writer.writeAttribute(s_int, 9, &value), PE_INSUFFICIENT_INFORMATION);
-        EXPECT_EQ(writer.writeAttribute(s_int, PAT_FLOAT, &value), PE_INSUFFICIENT_INFORMATION);
-        EXPECT_EQ(writer.writeAttribute(s_text, PAT_INT32, &value), PE_INSUFFICIENT_INFORMATION);
+        EXPECT_EQ(writer.writeAttribute(s_ids.integer, PAT_LINK, &value), PE_INSUFFICIENT_INFORMATION);
+        EXPECT_EQ(writer.writeAttribute(s_ids.integer, 9, &value), PE_INSUFFICIENT_INFORMATION);
+        EXPECT_EQ(writer.writeAttribute(s_ids.integer, PAT_FLOAT, &value), PE_INSUFFICIENT_INFORMATION);
+        EXPECT_EQ(writer.writeAttribute(s_ids.text, PAT_INT32, &value), PE_INSUFFICIENT_INFORMATION);
         // Texts the reader's slot cannot hold.
         const std::string longText(4096, 'x');
-        EXPECT_EQ(writer.writeAttribute(s_text, PAT_STRING, longText.c_str()), PE_INVALID_VALUE);
-        EXPECT_EQ(writer.writeAttribute(s_text, PAT_STRING, longText.substr(1).c_str()), PE_NO_ERROR);
+        EXPECT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, longText.c_str()), PE_INVALID_VALUE);
+        EXPECT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, longText.substr(1).c_str()), PE_NO_ERROR);
         EXPECT_EQ(writer.writeData(40, floats, 1), PE_NULL_POINTER);
         EXPECT_EQ(writer.writeData(kFloatType, nullptr, 1), PE_NULL_POINTER);
         EXPECT_EQ(writer.writeFooter(), PE_CORRUPT_DATA);
@@ -745,11 +746,11 @@ namespace PBinaryParser_test
         const std::string full(4096, 'y');
         ASSERT_EQ(writer.writeHeader(0), PE_NO_ERROR);
         ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-        ASSERT_EQ(writer.writeAttribute(s_text, PAT_STRING, "same"), PE_NO_ERROR);
+        ASSERT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, "same"), PE_NO_ERROR);
         ASSERT_EQ(writer.writeAttribute(s_text2, PAT_STRING, "same"), PE_NO_ERROR);
         ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
         ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-        ASSERT_EQ(writer.writeAttribute(s_text, PAT_STRING, full.c_str()), PE_NO_ERROR);
+        ASSERT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, full.c_str()), PE_NO_ERROR);
         EXPECT_EQ(writer.writeAttribute(s_text2, PAT_STRING, (full + "z").c_str()), PE_INVALID_VALUE);
         ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
         ASSERT_EQ(writer.writeFooter(), PE_NO_ERROR);
@@ -778,7 +779,7 @@ namespace PBinaryParser_test
         ASSERT_TRUE(reader.getAttribute(s_text2, &text));
         EXPECT_STREQ(text, "same");
         ASSERT_EQ(reader.nextElement(false), m_values.get());
-        ASSERT_TRUE(reader.getAttribute(s_text, &text));
+        ASSERT_TRUE(reader.getAttribute(s_ids.text, &text));
         EXPECT_EQ(std::string(text), full.substr(0, 4095));
         EXPECT_FALSE(reader.getAttribute(s_text2, &text));
         EXPECT_EQ(reader.nextElement(false), nullptr);
@@ -825,18 +826,18 @@ namespace PBinaryParser_test
                 target = entry.first;
                 ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
                 // The link attribute and a text attribute written as a link read back alike.
-                ASSERT_EQ(writer.writeLinkAttribute(s_link, PAT_LINK, &proxy), PE_NO_ERROR);
-                ASSERT_EQ(writer.writeLinkAttribute(s_text, PAT_LINK, &proxy), PE_NO_ERROR);
+                ASSERT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_LINK, &proxy), PE_NO_ERROR);
+                ASSERT_EQ(writer.writeLinkAttribute(s_ids.text, PAT_LINK, &proxy), PE_NO_ERROR);
                 ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
             }
             ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
             target = stray;
-            EXPECT_EQ(writer.writeLinkAttribute(s_link, PAT_LINK, &proxy), PE_NOT_FOUND);
-            EXPECT_EQ(writer.writeLinkAttribute(s_link, PAT_STRING, &proxy), PE_INSUFFICIENT_INFORMATION);
-            EXPECT_EQ(writer.writeLinkAttribute(s_int, PAT_LINK, &proxy), PE_INSUFFICIENT_INFORMATION);
-            EXPECT_EQ(writer.writeLinkAttribute(s_link, PAT_LINK, nullptr), PE_NULL_POINTER);
+            EXPECT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_LINK, &proxy), PE_NOT_FOUND);
+            EXPECT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_STRING, &proxy), PE_INSUFFICIENT_INFORMATION);
+            EXPECT_EQ(writer.writeLinkAttribute(s_ids.integer, PAT_LINK, &proxy), PE_INSUFFICIENT_INFORMATION);
+            EXPECT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_LINK, nullptr), PE_NULL_POINTER);
             ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
-            EXPECT_EQ(writer.writeLinkAttribute(s_link, PAT_LINK, &proxy), PE_CORRUPT_DATA);
+            EXPECT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_LINK, &proxy), PE_CORRUPT_DATA);
             ASSERT_EQ(writer.writeFooter(), PE_NO_ERROR);
 
             if (!stringTable)
@@ -854,9 +855,9 @@ namespace PBinaryParser_test
             {
                 ASSERT_EQ(reader.nextElement(false), m_values.get());
                 const char* text = nullptr;
-                ASSERT_TRUE(reader.accessString(s_link, text));
+                ASSERT_TRUE(reader.accessString(s_ids.link, text));
                 EXPECT_EQ(std::string(text), entry.second);
-                ASSERT_TRUE(reader.getAttribute(s_text, &text));
+                ASSERT_TRUE(reader.getAttribute(s_ids.text, &text));
                 EXPECT_EQ(std::string(text), entry.second);
             }
             ASSERT_EQ(reader.nextElement(false), m_values.get());
@@ -1032,7 +1033,7 @@ namespace PBinaryParser_test
             {
                 ASSERT_EQ(element, m_values.get());
                 const char* text = nullptr;
-                ASSERT_TRUE(reader.getAttribute(s_text, &text));
+                ASSERT_TRUE(reader.getAttribute(s_ids.text, &text));
                 EXPECT_EQ(std::strlen(text), 4095u);
             }
             else
@@ -1100,12 +1101,11 @@ namespace PBinaryParser_test
 
     TEST_F(PBinaryParserTest, ReadingNeedsAHeaderAndOpenForgetsThePreviousFile)
     {
-        Bytes bytes = writeSample({true, false});
-        PMemoryStream stream(bytes.data(), bytes.size(), false, true);
-        PBinaryParser reader(&stream, nullptr, nullptr);
+        SBytesReader sample(writeSample({true, false}));
+        PBinaryParser& reader = sample.reader;
         EXPECT_EQ(reader.nextElement(true), nullptr);
         EXPECT_EQ(reader.getLastResult(), PE_NOT_INITIALIZED);
-        reader.open(&stream, nullptr, nullptr);
+        reader.open(&sample.stream, nullptr, nullptr);
         EXPECT_EQ(reader.getLastResult(), PE_NO_ERROR);
         ASSERT_EQ(reader.readHeader(), PE_NO_ERROR);
         ASSERT_EQ(reader.nextElement(true), m_values.get());

@@ -95,18 +95,7 @@ namespace PDatabaseFile_test
         std::vector<std::string>* m_target;
     };
 
-    std::map<std::string, std::string> s_files;
-    std::vector<std::string> s_asked;
     std::vector<std::string> s_afterLink;
-
-    PStream* testOpener(const char* path, uint32_t)
-    {
-        s_asked.emplace_back(path);
-        auto it = s_files.find(path);
-        if (it == s_files.end())
-            return nullptr;
-        return new PMemoryStream(path, path, const_cast<char*>(it->second.data()), it->second.size(), false, true);
-    }
 
     enum EForm
     {
@@ -231,34 +220,20 @@ namespace PDatabaseFile_test
         return lines;
     }
 
-    class DatabaseFileTest : public SceneFixture
+    class DatabaseFileTest : public LinkResolverFixture
     {
     protected:
         void SetUp() override
         {
-            SceneFixture::SetUp();
-            ASSERT_EQ(PLinkRequestBase::initialize(100), PE_NO_ERROR);
-            ASSERT_EQ(PCloneLinkRequestBase::initialize(100), PE_NO_ERROR);
-            ASSERT_EQ(PLinkResolver::setUp(), PE_NO_ERROR);
-            PLinkResolver::s_setStreamOpener(testOpener);
-            PLinkResolver::s_setDatabaseLoader(nullptr);
-            PLinkResolver::setPathSeparator('/');
-            s_files.clear();
-            s_asked.clear();
+            LinkResolverFixture::SetUp();
             s_afterLink.clear();
         }
         void TearDown() override
         {
             PDatabase::s_setAbortLoading(false);
-            PLinkResolver::s_keepRunning = 0;
-            PLinkResolver::terminate();
-            PLinkResolver::s_setStreamOpener(nullptr);
-            PLinkResolver::setPathSeparator('\\');
-            PDatabase::s_setAfterLinkHook(nullptr);
+            LinkResolverFixture::TearDown();
             PDatabase::s_setCurrentVersion("0.01.7596", 5, "36");
             PDatabase::s_releaseThreadParsers();
-            PLinkRequestBase::terminate();
-            PCloneLinkRequestBase::terminate();
         }
 
         PDatabase* create(const char* name)
@@ -713,20 +688,20 @@ namespace PDatabaseFile_test
         PDatabaseLayer* layers[] = {main, side};
         ASSERT_EQ(source->saveLayers(streams, layers, 2), PE_NO_ERROR);
         const std::string mainBytes(reinterpret_cast<const char*>(mainStream.getBuffer()), mainStream.size());
-        s_files["ccio:./level.daze.layer2"] = std::string(reinterpret_cast<const char*>(sideStream.getBuffer()), sideStream.size());
+        s_servedFiles["ccio:./level.daze.layer2"] = std::string(reinterpret_cast<const char*>(sideStream.getBuffer()), sideStream.size());
 
         // The loaded copy is named like the source so that the layer file names match.
         PLinkResolver::unload(source->getId());
         PDatabase* copy = create("level.daze");
         ASSERT_EQ(loadBytes(copy, mainBytes), PE_NO_ERROR);
-        EXPECT_EQ(s_asked, (std::vector<std::string>{"ccio:./level.daze.layer2"}));
+        EXPECT_EQ(s_askedPaths, (std::vector<std::string>{"ccio:./level.daze.layer2"}));
         EXPECT_EQ(describe(*copy),
                   (std::vector<std::string>{"TESTFILELAYER main layer=1 sublayer=side", "TESTFILELAYER side owner=main layer=2",
                                             "TESTPLAINOBJECT a", "TESTPLAINOBJECT b"}));
         EXPECT_EQ(copy->getPendingLinkCount(), 0u);
 
         // A missing layer file gives 10 and releases the load's pending link.
-        s_files.clear();
+        s_servedFiles.clear();
         PDatabase* missing = create("level2.daze");
         std::string renamed = mainBytes;
         EXPECT_EQ(loadBytes(missing, renamed), PE_FILE_NOT_FOUND);
@@ -744,11 +719,11 @@ namespace PDatabaseFile_test
                                "\" />\n</TESTFILELAYER>\n</DAZEDATABASE>\n</DAZEFILE>\n";
             return text;
         };
-        s_files["ccio:./town.sle.layer2"] = layerFile(2, 1, false);
-        s_files["town_sla:./town.sle.layer1"] = layerFile(1, 2, false);
+        s_servedFiles["ccio:./town.sle.layer2"] = layerFile(2, 1, false);
+        s_servedFiles["town_sla:./town.sle.layer1"] = layerFile(1, 2, false);
         PDatabase* level = create("town.sle");
         EXPECT_EQ(loadBytes(level, layerFile(1, 2, true)), PE_CORRUPT_DATA);
-        EXPECT_EQ(s_asked,
+        EXPECT_EQ(s_askedPaths,
                   (std::vector<std::string>{"town_sla:./town.sle.layer2", "ccio:./town.sle.layer2", "town_sla:./town.sle.layer1"}));
         EXPECT_EQ(level->getPendingLinkCount(), 0u);
     }
@@ -954,19 +929,19 @@ namespace PDatabaseFile_test
         EXPECT_TRUE(given->isHeldByRequest());
         EXPECT_NE(given->link("object"), nullptr);
 
-        s_files["d/opened.daze"] = text;
+        s_servedFiles["d/opened.daze"] = text;
         const uint32_t opened = PDatabase::loadFile("opened.daze", "base", nullptr);
         ASSERT_NE(opened, 0u);
         EXPECT_NE(PLinkResolver::findDatabase(opened)->link("object"), nullptr);
 
         const uint32_t count = PLinkResolver::getDatabaseCount();
-        s_files["d/bad.daze"] = "<?xml version=\"1.0\"?><nothing/>";
+        s_servedFiles["d/bad.daze"] = "<?xml version=\"1.0\"?><nothing/>";
         EXPECT_EQ(PDatabase::loadFile("bad.daze", "base", nullptr), 0u);
         EXPECT_EQ(PDatabase::loadFile("absent.daze", "base", nullptr), 0u);
         EXPECT_EQ(PLinkResolver::getDatabaseCount(), count);
 
         // Without a scripted loader the resolver loads files through the database.
-        s_files["d/fromresolver.daze"] = text;
+        s_servedFiles["d/fromresolver.daze"] = text;
         uint32_t resolved = 0;
         ASSERT_EQ(PLinkResolver::getDatabase(&resolved, "fromresolver.daze", nullptr, true), PE_NO_ERROR);
         EXPECT_NE(PLinkResolver::findDatabase(resolved)->link("object"), nullptr);

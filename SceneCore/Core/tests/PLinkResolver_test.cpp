@@ -22,24 +22,13 @@ namespace PLinkResolver_test
     using namespace DAZE;
     using namespace SceneTest;
 
-    // Files the test opener serves, the paths it was asked for, and link slots the loader fills.
-    std::map<std::string, std::string> s_files;
-    std::vector<std::string> s_asked;
+    // Databases the test loader loaded, and link slots it fills.
     std::vector<std::string> s_loaded;
     PObject* s_slots[64];
     uint32_t s_slotCount = 0;
     PResult s_loadResult = PE_NO_ERROR;
     PEventRecord* s_linkedEvent = nullptr;
     std::atomic<int> s_linkedCount{0};
-
-    PStream* testOpener(const char* path, uint32_t)
-    {
-        s_asked.emplace_back(path);
-        auto it = s_files.find(path);
-        if (it == s_files.end())
-            return nullptr;
-        return new PMemoryStream(path, path, const_cast<char*>(it->second.data()), it->second.size(), false, true);
-    }
 
     // Each line names an object; "name=text" also links the object by name through the handler.
     PResult testLoader(PDatabase* database, PStream* stream, PLinkResolverLoadHandler* handler)
@@ -76,37 +65,19 @@ namespace PLinkResolver_test
         return PE_NO_ERROR;
     }
 
-    class LinkResolverTest : public SceneFixture
+    class LinkResolverTest : public LinkResolverFixture
     {
     protected:
         void SetUp() override
         {
-            SceneFixture::SetUp();
-            ASSERT_EQ(PLinkRequestBase::initialize(100), PE_NO_ERROR);
-            ASSERT_EQ(PCloneLinkRequestBase::initialize(100), PE_NO_ERROR);
-            ASSERT_EQ(PLinkResolver::setUp(), PE_NO_ERROR);
-            PLinkResolver::s_setStreamOpener(testOpener);
+            LinkResolverFixture::SetUp();
             PLinkResolver::s_setDatabaseLoader(testLoader);
-            PLinkResolver::setPathSeparator('/');
-            s_files.clear();
-            s_asked.clear();
             s_loaded.clear();
             std::memset(s_slots, 0, sizeof(s_slots));
             s_slotCount = 0;
             s_loadResult = PE_NO_ERROR;
             s_linkedCount = 0;
             m_liveBefore = PDatabase::s_getLiveDatabaseCount();
-        }
-        void TearDown() override
-        {
-            PLinkResolver::s_keepRunning = 0;
-            PLinkResolver::terminate();
-            PLinkResolver::s_setStreamOpener(nullptr);
-            PLinkResolver::s_setDatabaseLoader(nullptr);
-            PLinkResolver::setPathSeparator('\\');
-            PDatabase::s_setAfterLinkHook(nullptr);
-            PLinkRequestBase::terminate();
-            PCloneLinkRequestBase::terminate();
         }
 
         PDatabase* create(const char* name)
@@ -218,7 +189,7 @@ namespace PLinkResolver_test
 
     TEST_F(LinkResolverTest, LoadingFindsTheFileAndRegistersTheNameAsGiven)
     {
-        s_files["data/levels/a.daze"] = "object\n";
+        s_servedFiles["data/levels/a.daze"] = "object\n";
         ASSERT_EQ(PLinkResolver::addSearchPath("data", false), PE_NO_ERROR);
         uint32_t id = 0;
         ASSERT_EQ(PLinkResolver::getDatabase(&id, "levels/a.daze", nullptr, true), PE_NO_ERROR);
@@ -229,19 +200,19 @@ namespace PLinkResolver_test
         EXPECT_TRUE(database->isFullyLoaded());
         EXPECT_FALSE(database->isHeldByRequest());
         EXPECT_NE(database->link("object"), nullptr);
-        EXPECT_EQ(s_asked, (std::vector<std::string>{"data/levels/a.daze"}));
+        EXPECT_EQ(s_askedPaths, (std::vector<std::string>{"data/levels/a.daze"}));
         // The base name "a.daze" is not registered, so the file is opened again and the name found.
         uint32_t again = 0;
         EXPECT_EQ(PLinkResolver::getDatabase(&again, "levels/a.daze", nullptr, true), PE_NAME_EXISTS);
         EXPECT_EQ(again, id);
-        EXPECT_EQ(s_asked.size(), 2u);
+        EXPECT_EQ(s_askedPaths.size(), 2u);
         EXPECT_EQ(PLinkResolver::getDatabase(&again, "levels/missing.daze", nullptr, true), PE_FILE_NOT_FOUND);
         EXPECT_EQ(again, 0u);
     }
 
     TEST_F(LinkResolverTest, FailedLoadLeavesNothingRegistered)
     {
-        s_files["d/bad.daze"] = "x\n";
+        s_servedFiles["d/bad.daze"] = "x\n";
         PLinkResolver::addSearchPath("d", false);
         const uint32_t count = PLinkResolver::getDatabaseCount();
         const struct
@@ -276,15 +247,16 @@ namespace PLinkResolver_test
         PLinkResolver::addSearchPath("fallback", false);
         PDatabase requester("req", "own/dir");
         EXPECT_EQ(PLinkResolver::openFile("sub\\f.daze", 1, &requester), nullptr);
-        EXPECT_EQ(s_asked, (std::vector<std::string>{"first/sub/f.daze", "drive:sub/f.daze", "own/dir/sub/f.daze", "fallback/sub/f.daze"}));
-        s_asked.clear();
+        EXPECT_EQ(s_askedPaths,
+                  (std::vector<std::string>{"first/sub/f.daze", "drive:sub/f.daze", "own/dir/sub/f.daze", "fallback/sub/f.daze"}));
+        s_askedPaths.clear();
         EXPECT_EQ(PLinkResolver::openFile("f.daze", 1, nullptr), nullptr);
-        EXPECT_EQ(s_asked, (std::vector<std::string>{"first/f.daze", "drive:f.daze", "fallback/f.daze"}));
-        s_asked.clear();
+        EXPECT_EQ(s_askedPaths, (std::vector<std::string>{"first/f.daze", "drive:f.daze", "fallback/f.daze"}));
+        s_askedPaths.clear();
         // A path with ':' is opened as it is, its separators turned into '/'.
         EXPECT_EQ(PLinkResolver::openFile("c:\\x\\f.daze", 1, nullptr), nullptr);
-        EXPECT_EQ(s_asked, (std::vector<std::string>{"c:/x/f.daze"}));
-        s_files["fallback/f.daze"] = "";
+        EXPECT_EQ(s_askedPaths, (std::vector<std::string>{"c:/x/f.daze"}));
+        s_servedFiles["fallback/f.daze"] = "";
         PStream* stream = PLinkResolver::openFile("f.daze", 1, nullptr);
         ASSERT_NE(stream, nullptr);
         PStream::s_closeAndDelete(&stream);
@@ -406,7 +378,7 @@ namespace PLinkResolver_test
 
     TEST_F(LinkResolverTest, ResolvingLoadsTheNamedDatabaseAndDefaultsToObject)
     {
-        s_files["d/lib.daze"] = "object\nnamed\n";
+        s_servedFiles["d/lib.daze"] = "object\nnamed\n";
         PLinkResolver::addSearchPath("d", false);
         PDatabase* a = create("a");
         PObject* owner = make(*a, "owner");
@@ -431,7 +403,7 @@ namespace PLinkResolver_test
 
     TEST_F(LinkResolverTest, DatabaseNamesFromLinkTextsMustBeRelativeDataFileNames)
     {
-        s_files["d/ok/x.daze"] = "object\n";
+        s_servedFiles["d/ok/x.daze"] = "object\n";
         PLinkResolver::addSearchPath("d", false);
         PDatabase* a = create("a");
         PObject* owner = make(*a, "owner");
@@ -440,7 +412,7 @@ namespace PLinkResolver_test
         const char* refused[] = {"../x.daze#object", "ok/../../x.daze", "/etc/x.daze", "\\x.daze", "c:x.daze", "ok\\..\\x.daze#o"};
         for (const char* name : refused)
             EXPECT_EQ(PLinkResolver::resolveLinkNow(owner, name, &proxy, false), PE_INVALID_VALUE) << name;
-        EXPECT_TRUE(s_asked.empty());
+        EXPECT_TRUE(s_askedPaths.empty());
         EXPECT_TRUE(PLinkResolver::isSafeDataFileName("a..b/x.daze", 11));
         EXPECT_EQ(PLinkResolver::resolveLinkNow(owner, "ok/x.daze", &proxy, false), PE_NO_ERROR);
         EXPECT_NE(slot, nullptr);
@@ -626,7 +598,7 @@ namespace PLinkResolver_test
     TEST_F(LinkResolverTest, LoadRequestsMergeByNameAndSortByPriority)
     {
         for (const char* file : {"d/p4.daze", "d/n.daze", "d/q.daze"})
-            s_files[file] = "object\n";
+            s_servedFiles[file] = "object\n";
         PLinkResolver::addSearchPath("d", false);
         PDatabase* requester = create("req");
         PDatabaseRequest* r4 = nullptr;
@@ -686,7 +658,7 @@ namespace PLinkResolver_test
         ASSERT_EQ(PLinkResolver::requestDatabaseLoad(&merged, "never.daze", requester, 1), PE_NO_ERROR);
         EXPECT_EQ(PLinkResolver::releaseDatabaseRequest(merged), PE_NO_ERROR);
         EXPECT_EQ(PLinkResolver::processOneRequest(), PE_NULL_POINTER);
-        EXPECT_EQ(s_asked.size(), 3u);
+        EXPECT_EQ(s_askedPaths.size(), 3u);
     }
 
     TEST_F(LinkResolverTest, LoadingThreadNamesCarryTwoBlanksBeforeTheIndex)
@@ -702,8 +674,8 @@ namespace PLinkResolver_test
 
     TEST_F(LinkResolverTest, LoadingThreadResolvesALinkWhenItsTargetLoadsThread)
     {
-        s_files["d/b.daze"] = "target\n";
-        s_files["d/a.daze"] = "owner=b.daze#target\nself=#owner\n";
+        s_servedFiles["d/b.daze"] = "target\n";
+        s_servedFiles["d/a.daze"] = "owner=b.daze#target\nself=#owner\n";
         PLinkResolver::addSearchPath("d", false);
         ASSERT_EQ(DAZEOS::createEvent(&s_linkedEvent), PE_NO_ERROR);
         PDatabase::s_setAfterLinkHook(

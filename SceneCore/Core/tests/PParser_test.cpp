@@ -4,6 +4,7 @@
 #include "SceneCore/Core/DAZEMemoryStream.h"
 #include "SceneCore/Core/PElement.h"
 #include "SceneCore/Core/PObject.h"
+#include "SceneCore/Core/tests/PValueAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -86,21 +87,9 @@ namespace
         return std::vector<uint8_t>(bytes, bytes + sizeof(T));
     }
 
-    int32_t s_int = 0;
-    int32_t s_text = 0;
-    int32_t s_float = 0;
-    int32_t s_pair = 0;
-    int32_t s_vector3 = 0;
-    int32_t s_vector4 = 0;
-    int32_t s_link = 0;
-    int32_t s_int64 = 0;
+    SceneTest::SValueAttributeIds s_ids;
     int32_t s_text2 = 0;
-
-    PAttributeDefinition s_attributes[] = {
-        {"int", &s_int, PAT_INT32},    {"text", &s_text, PAT_STRING},       {"float", &s_float, PAT_FLOAT},
-        {"pair", &s_pair, PAT_FLOAT2}, {"vector3", &s_vector3, PAT_FLOAT3}, {"vector4", &s_vector4, PAT_FLOAT4},
-        {"link", &s_link, PAT_LINK},   {"int64", &s_int64, PAT_INT64},      {"text2", &s_text2, PAT_STRING},
-    };
+    auto s_attributes = SceneTest::makeValueAttributes(s_ids, PAttributeDefinition{"text2", &s_text2, PAT_STRING});
 
     // The test element type lives only while a test runs; the registry's tables are rebuilt around it.
     class ParserTest : public ::testing::Test
@@ -108,7 +97,8 @@ namespace
     protected:
         void SetUp() override
         {
-            m_element = std::make_unique<PElement>("PARSERTESTVALUES", nullptr, nullptr, s_attributes, 9, 0);
+            m_element =
+                std::make_unique<PElement>("PARSERTESTVALUES", nullptr, nullptr, s_attributes.data(), int32_t(s_attributes.size()), 0);
             ASSERT_EQ(PElement::assignTypeIds(), PE_NO_ERROR);
             ASSERT_EQ(PElement::buildAttributeTable(), PE_NO_ERROR);
         }
@@ -138,8 +128,9 @@ TEST_F(ParserTest, EveryAttributeGetsAnAlignedSlotOfItsTypesSize)
         uintptr_t size;
     };
     std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
-    for (const Case& c : {Case{s_int, 4, 4}, Case{s_text, 1, 4096}, Case{s_float, 4, 4}, Case{s_pair, 8, 8}, Case{s_vector3, 16, 16},
-                          Case{s_vector4, 16, 16}, Case{s_int64, 8, 8}, Case{s_text2, 1, 4096}, Case{s_link, 1, 4096}})
+    for (const Case& c :
+         {Case{s_ids.integer, 4, 4}, Case{s_ids.text, 1, 4096}, Case{s_ids.real, 4, 4}, Case{s_ids.pair, 8, 8}, Case{s_ids.vector3, 16, 16},
+          Case{s_ids.vector4, 16, 16}, Case{s_ids.int64, 8, 8}, Case{s_text2, 1, 4096}, Case{s_ids.link, 1, 4096}})
     {
         auto slot = reinterpret_cast<uintptr_t>(parser.getValueSlot(c.id));
         ASSERT_NE(slot, 0u) << c.id;
@@ -185,8 +176,8 @@ TEST_F(ParserTest, StoredValuesCopyOutByType)
         int32_t id;
         std::vector<uint8_t> value;
     };
-    std::vector<Case> cases = {{s_int, bytesOf(integer)},     {s_float, bytesOf(real)},      {s_pair, bytesOf(pair)},
-                               {s_vector3, bytesOf(vector3)}, {s_vector4, bytesOf(vector4)}, {s_int64, bytesOf(big)}};
+    std::vector<Case> cases = {{s_ids.integer, bytesOf(integer)}, {s_ids.real, bytesOf(real)},       {s_ids.pair, bytesOf(pair)},
+                               {s_ids.vector3, bytesOf(vector3)}, {s_ids.vector4, bytesOf(vector4)}, {s_ids.int64, bytesOf(big)}};
     for (const Case& c : cases)
     {
         ASSERT_TRUE(parser.storeAttribute(c.id, c.value.data(), uint32_t(c.value.size()))) << c.id;
@@ -198,31 +189,31 @@ TEST_F(ParserTest, StoredValuesCopyOutByType)
     }
 
     // A value must have the size of its type.
-    EXPECT_FALSE(parser.storeAttribute(s_int, &big, 8));
-    EXPECT_FALSE(parser.storeAttribute(s_vector3, vector4, 16));
+    EXPECT_FALSE(parser.storeAttribute(s_ids.integer, &big, 8));
+    EXPECT_FALSE(parser.storeAttribute(s_ids.vector3, vector4, 16));
     // Links and texts have no fixed-size value.
-    EXPECT_FALSE(parser.storeAttribute(s_link, &integer, 4));
-    EXPECT_FALSE(parser.storeAttribute(s_text, &integer, 4));
-    EXPECT_FALSE(parser.getAttribute(s_link, bytesOf(integer).data()));
+    EXPECT_FALSE(parser.storeAttribute(s_ids.link, &integer, 4));
+    EXPECT_FALSE(parser.storeAttribute(s_ids.text, &integer, 4));
+    EXPECT_FALSE(parser.getAttribute(s_ids.link, bytesOf(integer).data()));
 
     // A new element starts with none of them.
     parser.clearAttributes();
     int32_t untouched = 77;
-    EXPECT_FALSE(parser.getAttribute(s_int, &untouched));
+    EXPECT_FALSE(parser.getAttribute(s_ids.integer, &untouched));
     EXPECT_EQ(untouched, 77);
 }
 
 TEST_F(ParserTest, TextsLiveInTheirSlotUntilTheNextElement)
 {
     RecordingParser parser(&m_readStream, nullptr, nullptr);
-    ASSERT_TRUE(parser.storeString(s_text, "hello", 5));
+    ASSERT_TRUE(parser.storeString(s_ids.text, "hello", 5));
     const char* text = nullptr;
-    ASSERT_TRUE(parser.getAttribute(s_text, &text));
-    EXPECT_EQ(text, parser.getValueSlot(s_text));
+    ASSERT_TRUE(parser.getAttribute(s_ids.text, &text));
+    EXPECT_EQ(text, parser.getValueSlot(s_ids.text));
     EXPECT_STREQ(text, "hello");
 
     parser.clearAttributes();
-    ASSERT_TRUE(parser.storeString(s_text, "bye", 3));
+    ASSERT_TRUE(parser.storeString(s_ids.text, "bye", 3));
     // The earlier pointer now shows the next element's text.
     EXPECT_STREQ(text, "bye");
 
@@ -233,13 +224,13 @@ TEST_F(ParserTest, TextsLiveInTheirSlotUntilTheNextElement)
     parser.clearAttributes();
     EXPECT_FALSE(parser.storeString(s_text2, tooLong.c_str(), tooLong.size()));
     EXPECT_FALSE(parser.getAttribute(s_text2, &text));
-    EXPECT_FALSE(parser.storeString(s_int, "1", 1));
+    EXPECT_FALSE(parser.storeString(s_ids.integer, "1", 1));
     // A link's text is kept like a text, for the object's load to hand to the link handler.
-    ASSERT_TRUE(parser.storeString(s_link, "base#object", 11));
-    ASSERT_TRUE(parser.getAttribute(s_link, &text));
+    ASSERT_TRUE(parser.storeString(s_ids.link, "base#object", 11));
+    ASSERT_TRUE(parser.getAttribute(s_ids.link, &text));
     EXPECT_STREQ(text, "base#object");
     const char* viaAccessor = nullptr;
-    ASSERT_TRUE(parser.accessString(s_link, viaAccessor));
+    ASSERT_TRUE(parser.accessString(s_ids.link, viaAccessor));
     EXPECT_STREQ(viaAccessor, "base#object");
 }
 
@@ -255,9 +246,9 @@ TEST_F(ParserTest, AccessorsReadWhileTheStreamIsRead)
     for (const Case& c : {Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}})
     {
         parser.clearAttributes();
-        ASSERT_TRUE(parser.storeAttribute(s_int, &c.stored, 4));
+        ASSERT_TRUE(parser.storeAttribute(s_ids.integer, &c.stored, 4));
         bool value = !c.expected;
-        EXPECT_TRUE(parser.accessBool(s_int, value));
+        EXPECT_TRUE(parser.accessBool(s_ids.integer, value));
         EXPECT_EQ(value, c.expected) << c.stored;
     }
 
@@ -267,32 +258,32 @@ TEST_F(ParserTest, AccessorsReadWhileTheStreamIsRead)
     int32_t integer = 9;
     float real = 2.5f;
     const char* text = "default";
-    EXPECT_FALSE(parser.accessBool(s_int, flag));
-    EXPECT_FALSE(parser.accessInt(s_int, integer));
-    EXPECT_FALSE(parser.accessFloat(s_float, real));
-    EXPECT_FALSE(parser.accessString(s_text, text));
+    EXPECT_FALSE(parser.accessBool(s_ids.integer, flag));
+    EXPECT_FALSE(parser.accessInt(s_ids.integer, integer));
+    EXPECT_FALSE(parser.accessFloat(s_ids.real, real));
+    EXPECT_FALSE(parser.accessString(s_ids.text, text));
     EXPECT_TRUE(flag);
     EXPECT_EQ(integer, 9);
     EXPECT_EQ(real, 2.5f);
     EXPECT_STREQ(text, "default");
 
     const float vector3[3] = {1.0f, 2.0f, 3.0f};
-    ASSERT_TRUE(parser.storeAttribute(s_vector3, vector3, 12));
+    ASSERT_TRUE(parser.storeAttribute(s_ids.vector3, vector3, 12));
     float three[3] = {};
-    EXPECT_TRUE(parser.accessFloat3(s_vector3, three));
+    EXPECT_TRUE(parser.accessFloat3(s_ids.vector3, three));
     EXPECT_EQ(three[2], 3.0f);
 
-    ASSERT_TRUE(parser.storeString(s_text, "name", 4));
-    EXPECT_TRUE(parser.accessString(s_text, text));
+    ASSERT_TRUE(parser.storeString(s_ids.text, "name", 4));
+    EXPECT_TRUE(parser.accessString(s_ids.text, text));
     EXPECT_STREQ(text, "name");
 
     // An accessor reads only attributes of its own kind: a 64-bit value never lands in a 32-bit one.
     const int64_t big = 1;
-    ASSERT_TRUE(parser.storeAttribute(s_int64, &big, 8));
+    ASSERT_TRUE(parser.storeAttribute(s_ids.int64, &big, 8));
     int32_t small = 5;
-    EXPECT_FALSE(parser.accessInt(s_int64, small));
+    EXPECT_FALSE(parser.accessInt(s_ids.int64, small));
     EXPECT_EQ(small, 5);
-    EXPECT_FALSE(parser.accessFloat(s_int, real));
+    EXPECT_FALSE(parser.accessFloat(s_ids.integer, real));
     EXPECT_TRUE(parser.writes.empty());
 }
 
@@ -308,14 +299,14 @@ TEST_F(ParserTest, AccessorsWriteOtherwise)
     float four[4] = {1.0f, 2.0f, 3.0f, 4.0f};
     const char* text = "abc";
     const char* none = nullptr;
-    EXPECT_TRUE(parser.accessBool(s_int, yes));
-    EXPECT_TRUE(parser.accessBool(s_int, no));
-    EXPECT_TRUE(parser.accessUInt(s_int, unsignedValue));
-    EXPECT_TRUE(parser.accessFloat(s_float, real));
-    EXPECT_TRUE(parser.accessFloat3(s_vector3, three));
-    EXPECT_TRUE(parser.accessFloat4(s_vector4, four));
-    EXPECT_TRUE(parser.accessString(s_text, text));
-    EXPECT_TRUE(parser.accessString(s_text, none));
+    EXPECT_TRUE(parser.accessBool(s_ids.integer, yes));
+    EXPECT_TRUE(parser.accessBool(s_ids.integer, no));
+    EXPECT_TRUE(parser.accessUInt(s_ids.integer, unsignedValue));
+    EXPECT_TRUE(parser.accessFloat(s_ids.real, real));
+    EXPECT_TRUE(parser.accessFloat3(s_ids.vector3, three));
+    EXPECT_TRUE(parser.accessFloat4(s_ids.vector4, four));
+    EXPECT_TRUE(parser.accessString(s_ids.text, text));
+    EXPECT_TRUE(parser.accessString(s_ids.text, none));
 
     ASSERT_EQ(parser.writes.size(), 8u);
     struct Expected
@@ -327,8 +318,10 @@ TEST_F(ParserTest, AccessorsWriteOtherwise)
     const int32_t one = 1;
     const int32_t zero = 0;
     std::vector<Expected> expected = {
-        {s_int, 1, bytesOf(one)},       {s_int, 1, bytesOf(zero)},     {s_int, 1, bytesOf(unsignedValue)}, {s_float, 3, bytesOf(real)},
-        {s_vector3, 5, bytesOf(three)}, {s_vector4, 6, bytesOf(four)}, {s_text, 2, {'a', 'b', 'c'}},       {s_text, 2, {}},
+        {s_ids.integer, 1, bytesOf(one)},           {s_ids.integer, 1, bytesOf(zero)},
+        {s_ids.integer, 1, bytesOf(unsignedValue)}, {s_ids.real, 3, bytesOf(real)},
+        {s_ids.vector3, 5, bytesOf(three)},         {s_ids.vector4, 6, bytesOf(four)},
+        {s_ids.text, 2, {'a', 'b', 'c'}},           {s_ids.text, 2, {}},
     };
     for (size_t i = 0; i < expected.size(); ++i)
     {

@@ -7,11 +7,14 @@
 #include "SceneCore/Core/PElement.h"
 #include "SceneCore/Core/PLinkHandler.h"
 #include "SceneCore/Core/PLinkProxy.h"
+#include "SceneCore/Core/PLinkRequest.h"
+#include "SceneCore/Core/PLinkResolver.h"
 #include "SceneCore/Core/PObject.h"
 #include "SceneCore/Core/PParser.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +116,51 @@ namespace SceneTest
                 EXPECT_EQ(database.addObject(object), PE_NO_ERROR);
             }
             return static_cast<T*>(object);
+        }
+    };
+
+    // The files the link resolver opens in these tests, by the path it asks for, and every path it
+    // asked for in order.
+    inline std::map<std::string, std::string> s_servedFiles;
+    inline std::vector<std::string> s_askedPaths;
+
+    // The stream opener of the link resolver in these tests: a memory stream over a served file.
+    inline PStream* servedFileOpener(const char* path, uint32_t)
+    {
+        s_askedPaths.emplace_back(path);
+        auto it = s_servedFiles.find(path);
+        if (it == s_servedFiles.end())
+            return nullptr;
+        return new PMemoryStream(path, path, const_cast<char*>(it->second.data()), it->second.size(), false, true);
+    }
+
+    // The link resolver and its request pools started, opening served files with '/' as separator
+    // and no database loader; all of it stopped and put back again afterwards.
+    class LinkResolverFixture : public SceneFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            SceneFixture::SetUp();
+            ASSERT_EQ(PLinkRequestBase::initialize(100), PE_NO_ERROR);
+            ASSERT_EQ(PCloneLinkRequestBase::initialize(100), PE_NO_ERROR);
+            ASSERT_EQ(PLinkResolver::setUp(), PE_NO_ERROR);
+            PLinkResolver::s_setStreamOpener(servedFileOpener);
+            PLinkResolver::s_setDatabaseLoader(nullptr);
+            PLinkResolver::setPathSeparator('/');
+            s_servedFiles.clear();
+            s_askedPaths.clear();
+        }
+        void TearDown() override
+        {
+            PLinkResolver::s_keepRunning = 0;
+            PLinkResolver::terminate();
+            PLinkResolver::s_setStreamOpener(nullptr);
+            PLinkResolver::s_setDatabaseLoader(nullptr);
+            PLinkResolver::setPathSeparator('\\');
+            PDatabase::s_setAfterLinkHook(nullptr);
+            PLinkRequestBase::terminate();
+            PCloneLinkRequestBase::terminate();
         }
     };
 

@@ -65,6 +65,29 @@ namespace PThreadPool_test
         return static_cast<uint32_t>(offset / pool.getScratchSliceSize());
     }
 
+    // Twenty rounds of: a first set of jobs pushed and kicked, a second set pushed and kicked, then a
+    // wait on the second set before one on the first; every job of both has run exactly once.
+    void expectTwoKicksBeforeAWaitFinishBoth(PThreadPool& pool, size_t firstCount, size_t secondCount)
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            std::vector<RecordingJob> first(firstCount);
+            std::vector<RecordingJob> second(secondCount);
+            for (RecordingJob& job : first)
+                ASSERT_EQ(pool.push(&job), PE_NO_ERROR);
+            pool.kick();
+            for (RecordingJob& job : second)
+                ASSERT_EQ(pool.push(&job), PE_NO_ERROR);
+            pool.kick();
+            pool.wait(&second[0]);
+            pool.wait(&first[0]);
+            for (RecordingJob& job : first)
+                ASSERT_EQ(job.runs.load(), 1u) << round;
+            for (RecordingJob& job : second)
+                ASSERT_EQ(job.runs.load(), 1u) << round;
+        }
+    }
+
     TEST(PThreadPool, GettersYieldNoPoolWhileTheWorkerCountIsZero)
     {
         ASSERT_EQ(PThreadPool::getWorkerCount(), 0u);
@@ -221,23 +244,7 @@ namespace PThreadPool_test
     {
         PThreadPoolBatchQueue pool(3, kTestScratchSize, kTestStackSize, 32);
         ASSERT_EQ(pool.start(), PE_NO_ERROR);
-        for (int round = 0; round < 20; ++round)
-        {
-            RecordingJob a[7];
-            RecordingJob b[4];
-            for (RecordingJob& job : a)
-                ASSERT_EQ(pool.push(&job), PE_NO_ERROR);
-            pool.kick();
-            for (RecordingJob& job : b)
-                ASSERT_EQ(pool.push(&job), PE_NO_ERROR);
-            pool.kick();
-            pool.wait(&b[0]);
-            pool.wait(&a[0]);
-            for (RecordingJob& job : a)
-                ASSERT_EQ(job.runs.load(), 1u) << round;
-            for (RecordingJob& job : b)
-                ASSERT_EQ(job.runs.load(), 1u) << round;
-        }
+        ASSERT_NO_FATAL_FAILURE(expectTwoKicksBeforeAWaitFinishBoth(pool, 7, 4));
     }
 
     TEST(PThreadPool, ThreadBatchQueueOfCapacityFourRefusesTheFourthJob)
@@ -290,23 +297,7 @@ namespace PThreadPool_test
     {
         PThreadPoolRoundRobin pool(2, kTestScratchSize, kTestStackSize, 8);
         ASSERT_EQ(pool.start(), PE_NO_ERROR);
-        for (int round = 0; round < 20; ++round)
-        {
-            RecordingJob a[5];
-            RecordingJob b[3];
-            for (RecordingJob& job : a)
-                ASSERT_EQ(pool.push(&job), PE_NO_ERROR);
-            pool.kick();
-            for (RecordingJob& job : b)
-                ASSERT_EQ(pool.push(&job), PE_NO_ERROR);
-            pool.kick();
-            pool.wait(&b[0]);
-            pool.wait(&a[0]);
-            for (RecordingJob& job : a)
-                ASSERT_EQ(job.runs.load(), 1u) << round;
-            for (RecordingJob& job : b)
-                ASSERT_EQ(job.runs.load(), 1u) << round;
-        }
+        ASSERT_NO_FATAL_FAILURE(expectTwoKicksBeforeAWaitFinishBoth(pool, 5, 3));
         // A full list refuses.
         RecordingJob full[9];
         for (int j = 0; j < 8; ++j)

@@ -7,6 +7,7 @@
 #include "SceneCore/Core/PFakeLinkProxy.h"
 #include "SceneCore/Core/PLinkProxy.h"
 #include "SceneCore/Core/tests/PSceneTestSupport.h"
+#include "SceneCore/Core/tests/PValueAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,8 @@ namespace PXMLParser_test
     using namespace DAZE;
     using namespace SceneTest;
 
-    int32_t s_int = 0;
-    int32_t s_text = 0;
-    int32_t s_float = 0;
-    int32_t s_pair = 0;
-    int32_t s_vector3 = 0;
-    int32_t s_vector4 = 0;
-    int32_t s_link = 0;
-    int32_t s_int64 = 0;
-
-    PAttributeDefinition s_valueAttributes[] = {
-        {"int", &s_int, PAT_INT32},    {"text", &s_text, PAT_STRING},       {"float", &s_float, PAT_FLOAT},
-        {"pair", &s_pair, PAT_FLOAT2}, {"vector3", &s_vector3, PAT_FLOAT3}, {"vector4", &s_vector4, PAT_FLOAT4},
-        {"link", &s_link, PAT_LINK},   {"int64", &s_int64, PAT_INT64},
-    };
+    SValueAttributeIds s_ids;
+    auto s_valueAttributes = makeValueAttributes(s_ids);
 
     // Data type ids of the built-in table.
     constexpr uint32_t kFloat = 0;
@@ -91,7 +80,8 @@ namespace PXMLParser_test
     protected:
         void SetUp() override
         {
-            m_values = std::make_unique<PElement>("XMLTESTVALUES", nullptr, nullptr, s_valueAttributes, 8, 0);
+            m_values = std::make_unique<PElement>("XMLTESTVALUES", nullptr, nullptr, s_valueAttributes.data(),
+                                                  int32_t(s_valueAttributes.size()), 0);
             m_block = std::make_unique<PElement>("XMLTESTBLOCK", nullptr, nullptr, nullptr, 0, 0);
             PFakeLinkProxy::s_enablePooledAllocation();
             SceneFixture::SetUp();
@@ -127,6 +117,53 @@ namespace PXMLParser_test
                     ASSERT_EQ(writer.writeData(dataType, data, count), PE_NO_ERROR);
                     ASSERT_EQ(writer.endElement(), PE_NO_ERROR);
                 });
+        }
+
+        // The values of the numeric attributes of one value element.
+        struct SNumbers
+        {
+            int32_t integer;
+            int64_t wide;
+            float real;
+            float pair[2];
+            float vector3[3];
+            float vector4[4];
+        };
+
+        // A document of one value element carrying the six numeric attributes.
+        std::string writeNumbers(const SNumbers& n)
+        {
+            return write(
+                [&](PXMLParser& writer)
+                {
+                    EXPECT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
+                    EXPECT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, &n.integer), PE_NO_ERROR);
+                    EXPECT_EQ(writer.writeAttribute(s_ids.int64, PAT_INT64, &n.wide), PE_NO_ERROR);
+                    EXPECT_EQ(writer.writeAttribute(s_ids.real, PAT_FLOAT, &n.real), PE_NO_ERROR);
+                    EXPECT_EQ(writer.writeAttribute(s_ids.pair, PAT_FLOAT2, n.pair), PE_NO_ERROR);
+                    EXPECT_EQ(writer.writeAttribute(s_ids.vector3, PAT_FLOAT3, n.vector3), PE_NO_ERROR);
+                    EXPECT_EQ(writer.writeAttribute(s_ids.vector4, PAT_FLOAT4, n.vector4), PE_NO_ERROR);
+                    EXPECT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
+                });
+        }
+
+        // Writes a value element carrying the text attribute and reads it back: the text read, or
+        // "<not read>" (with a failure recorded) when any step fails.
+        std::string textReadBack(const std::string& value)
+        {
+            const std::string text = write(
+                [&](PXMLParser& writer)
+                {
+                    EXPECT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
+                    EXPECT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, value.c_str()), PE_NO_ERROR);
+                    EXPECT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
+                });
+            SReader reader(text);
+            const char* read = nullptr;
+            const bool found = reader.parser.readHeader() == PE_NO_ERROR && reader.parser.nextElement(false) == m_values.get() &&
+                               reader.parser.getAttribute(s_ids.text, &read);
+            EXPECT_TRUE(found) << text;
+            return found ? std::string(read) : std::string("<not read>");
         }
 
         // Reads back a document of one block element into the buffer.
@@ -185,13 +222,13 @@ namespace PXMLParser_test
             {
                 const int32_t seven = 7;
                 ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                ASSERT_EQ(writer.writeAttribute(s_int, PAT_INT32, &seven), PE_NO_ERROR);
-                ASSERT_EQ(writer.writeAttribute(s_text, PAT_STRING, "a b"), PE_NO_ERROR);
+                ASSERT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, &seven), PE_NO_ERROR);
+                ASSERT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, "a b"), PE_NO_ERROR);
                 ASSERT_EQ(writer.beginElement(m_block.get()), PE_NO_ERROR);
                 ASSERT_EQ(writer.writeData(kUChar, bytes, 3), PE_NO_ERROR);
                 ASSERT_EQ(writer.endElement(), PE_NO_ERROR);
                 ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                ASSERT_EQ(writer.writeAttribute(s_int, PAT_INT32, &seven), PE_NO_ERROR);
+                ASSERT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, &seven), PE_NO_ERROR);
                 ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
                 ASSERT_EQ(writer.endElement(), PE_NO_ERROR);
             });
@@ -208,24 +245,13 @@ namespace PXMLParser_test
 
     TEST_F(XMLParserTest, FormatsEachAttributeType)
     {
-        const int32_t integer = -2147483647 - 1;
-        const int64_t wide = std::numeric_limits<int64_t>::min();
-        const float one = 1.0f;
-        const float pair[2] = {0.5f, -2.0f};
-        const float vector3[3] = {1.0f, 0.0f, -0.0f};
-        const float vector4[4] = {0.1f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 3.0f};
-        const std::string text = write(
-            [&](PXMLParser& writer)
-            {
-                ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                EXPECT_EQ(writer.writeAttribute(s_int, PAT_INT32, &integer), PE_NO_ERROR);
-                EXPECT_EQ(writer.writeAttribute(s_int64, PAT_INT64, &wide), PE_NO_ERROR);
-                EXPECT_EQ(writer.writeAttribute(s_float, PAT_FLOAT, &one), PE_NO_ERROR);
-                EXPECT_EQ(writer.writeAttribute(s_pair, PAT_FLOAT2, pair), PE_NO_ERROR);
-                EXPECT_EQ(writer.writeAttribute(s_vector3, PAT_FLOAT3, vector3), PE_NO_ERROR);
-                EXPECT_EQ(writer.writeAttribute(s_vector4, PAT_FLOAT4, vector4), PE_NO_ERROR);
-                EXPECT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
-            });
+        const float infinity = std::numeric_limits<float>::infinity();
+        const std::string text = writeNumbers({-2147483647 - 1,
+                                               std::numeric_limits<int64_t>::min(),
+                                               1.0f,
+                                               {0.5f, -2.0f},
+                                               {1.0f, 0.0f, -0.0f},
+                                               {0.1f, infinity, -infinity, 3.0f}});
         EXPECT_EQ(text, document("<XMLTESTVALUES int=\"-2147483648\" int64=\"-9223372036854775808\" float=\"1.000000000e+00\" "
                                  "pair=\"5.000000000e-01 -2.000000000e+00\" vector3=\"1.000000000e+00 0.000000000e+00 -0.000000000e+00\" "
                                  "vector4=\"1.000000015e-01 inf -inf 3.000000000e+00\"  />\n"));
@@ -281,23 +307,8 @@ namespace PXMLParser_test
         {
             for (std::size_t i = 0; i < 5; ++i)
             {
-                const int32_t integer = integers[i];
-                const int64_t wide = wides[i % 4];
-                const float pair[2] = {f, -f};
-                const float vector3[3] = {f, 2.0f, -f};
-                const float vector4[4] = {-f, f, 0.25f, f};
-                const std::string text = write(
-                    [&](PXMLParser& writer)
-                    {
-                        ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                        ASSERT_EQ(writer.writeAttribute(s_int, PAT_INT32, &integer), PE_NO_ERROR);
-                        ASSERT_EQ(writer.writeAttribute(s_int64, PAT_INT64, &wide), PE_NO_ERROR);
-                        ASSERT_EQ(writer.writeAttribute(s_float, PAT_FLOAT, &f), PE_NO_ERROR);
-                        ASSERT_EQ(writer.writeAttribute(s_pair, PAT_FLOAT2, pair), PE_NO_ERROR);
-                        ASSERT_EQ(writer.writeAttribute(s_vector3, PAT_FLOAT3, vector3), PE_NO_ERROR);
-                        ASSERT_EQ(writer.writeAttribute(s_vector4, PAT_FLOAT4, vector4), PE_NO_ERROR);
-                        ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
-                    });
+                const SNumbers n{integers[i], wides[i % 4], f, {f, -f}, {f, 2.0f, -f}, {-f, f, 0.25f, f}};
+                const std::string text = writeNumbers(n);
                 SReader reader(text);
                 ASSERT_EQ(reader.parser.readHeader(), PE_NO_ERROR);
                 ASSERT_EQ(reader.parser.nextElement(false), m_values.get()) << text;
@@ -307,19 +318,19 @@ namespace PXMLParser_test
                 float readPair[2] = {};
                 float readVector3[4] = {};
                 float readVector4[4] = {};
-                ASSERT_TRUE(reader.parser.getAttribute(s_int, &readInteger));
-                ASSERT_TRUE(reader.parser.getAttribute(s_int64, &readWide));
-                ASSERT_TRUE(reader.parser.getAttribute(s_float, &readFloat));
-                ASSERT_TRUE(reader.parser.getAttribute(s_pair, readPair));
-                ASSERT_TRUE(reader.parser.getAttribute(s_vector3, readVector3));
-                ASSERT_TRUE(reader.parser.getAttribute(s_vector4, readVector4));
-                EXPECT_EQ(readInteger, integer);
-                EXPECT_EQ(readWide, wide);
-                EXPECT_EQ(std::memcmp(&readFloat, &f, 4), 0) << text;
-                EXPECT_EQ(std::memcmp(readPair, pair, 8), 0);
-                EXPECT_EQ(std::memcmp(readVector3, vector3, 12), 0);
-                EXPECT_EQ(std::memcmp(readVector4, vector4, 16), 0);
-                EXPECT_FALSE(reader.parser.getAttribute(s_text, &readInteger));
+                ASSERT_TRUE(reader.parser.getAttribute(s_ids.integer, &readInteger));
+                ASSERT_TRUE(reader.parser.getAttribute(s_ids.int64, &readWide));
+                ASSERT_TRUE(reader.parser.getAttribute(s_ids.real, &readFloat));
+                ASSERT_TRUE(reader.parser.getAttribute(s_ids.pair, readPair));
+                ASSERT_TRUE(reader.parser.getAttribute(s_ids.vector3, readVector3));
+                ASSERT_TRUE(reader.parser.getAttribute(s_ids.vector4, readVector4));
+                EXPECT_EQ(readInteger, n.integer);
+                EXPECT_EQ(readWide, n.wide);
+                EXPECT_EQ(std::memcmp(&readFloat, &n.real, 4), 0) << text;
+                EXPECT_EQ(std::memcmp(readPair, n.pair, 8), 0);
+                EXPECT_EQ(std::memcmp(readVector3, n.vector3, 12), 0);
+                EXPECT_EQ(std::memcmp(readVector4, n.vector4, 16), 0);
+                EXPECT_FALSE(reader.parser.getAttribute(s_ids.text, &readInteger));
                 EXPECT_EQ(reader.parser.nextElement(true), PElement::getEndTagElement());
                 EXPECT_EQ(reader.parser.nextElement(false), nullptr);
                 EXPECT_EQ(reader.parser.getLastResult(), PE_NO_ERROR);
@@ -334,9 +345,9 @@ namespace PXMLParser_test
             [&](PXMLParser& writer)
             {
                 ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                ASSERT_EQ(writer.writeAttribute(s_float, PAT_FLOAT, &nan), PE_NO_ERROR);
+                ASSERT_EQ(writer.writeAttribute(s_ids.real, PAT_FLOAT, &nan), PE_NO_ERROR);
                 const float pair[2] = {-nan, 1.0f};
-                ASSERT_EQ(writer.writeAttribute(s_pair, PAT_FLOAT2, pair), PE_NO_ERROR);
+                ASSERT_EQ(writer.writeAttribute(s_ids.pair, PAT_FLOAT2, pair), PE_NO_ERROR);
                 ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
             });
         EXPECT_NE(text.find("float=\"nan\""), std::string::npos);
@@ -345,8 +356,8 @@ namespace PXMLParser_test
         ASSERT_EQ(reader.parser.nextElement(false), m_values.get());
         float value = 0.0f;
         float pair[2] = {};
-        ASSERT_TRUE(reader.parser.getAttribute(s_float, &value));
-        ASSERT_TRUE(reader.parser.getAttribute(s_pair, pair));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.real, &value));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.pair, pair));
         EXPECT_TRUE(std::isnan(value));
         EXPECT_TRUE(std::isnan(pair[0]));
         EXPECT_TRUE(std::signbit(pair[0]));
@@ -369,21 +380,7 @@ namespace PXMLParser_test
             std::string(4095, 'x'),
         };
         for (const std::string& value : texts)
-        {
-            const std::string text = write(
-                [&](PXMLParser& writer)
-                {
-                    ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                    ASSERT_EQ(writer.writeAttribute(s_text, PAT_STRING, value.c_str()), PE_NO_ERROR);
-                    ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
-                });
-            SReader reader(text);
-            ASSERT_EQ(reader.parser.readHeader(), PE_NO_ERROR);
-            ASSERT_EQ(reader.parser.nextElement(false), m_values.get());
-            const char* read = nullptr;
-            ASSERT_TRUE(reader.parser.getAttribute(s_text, &read));
-            EXPECT_EQ(std::string(read), value);
-        }
+            EXPECT_EQ(textReadBack(value), value);
     }
 
     TEST_F(XMLParserTest, TextsWithADoubleQuoteAreRefusedAndNothingIsWritten)
@@ -393,28 +390,15 @@ namespace PXMLParser_test
         ASSERT_EQ(writer.writeHeader(0), PE_NO_ERROR);
         ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
         const uint64_t before = stream.size();
-        EXPECT_EQ(writer.writeAttribute(s_text, PAT_STRING, "say \"hi\""), PE_INVALID_VALUE);
-        EXPECT_EQ(writer.writeAttribute(s_text, PAT_STRING, "\""), PE_INVALID_VALUE);
+        EXPECT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, "say \"hi\""), PE_INVALID_VALUE);
+        EXPECT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, "\""), PE_INVALID_VALUE);
         EXPECT_EQ(stream.size(), before);
-        EXPECT_EQ(writer.writeAttribute(s_text, PAT_STRING, "fine"), PE_NO_ERROR);
+        EXPECT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, "fine"), PE_NO_ERROR);
     }
 
     TEST_F(XMLParserTest, LongTextsAreCutToTheSlotWhenRead)
     {
-        const std::string value = std::string(4095, 'a') + "bcdef";
-        const std::string text = write(
-            [&](PXMLParser& writer)
-            {
-                ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                ASSERT_EQ(writer.writeAttribute(s_text, PAT_STRING, value.c_str()), PE_NO_ERROR);
-                ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
-            });
-        SReader reader(text);
-        ASSERT_EQ(reader.parser.readHeader(), PE_NO_ERROR);
-        ASSERT_EQ(reader.parser.nextElement(false), m_values.get());
-        const char* read = nullptr;
-        ASSERT_TRUE(reader.parser.getAttribute(s_text, &read));
-        EXPECT_EQ(std::string(read), std::string(4095, 'a'));
+        EXPECT_EQ(textReadBack(std::string(4095, 'a') + "bcdef"), std::string(4095, 'a'));
     }
 
     TEST_F(XMLParserTest, DataOfEveryTypeReadsBackExactly)
@@ -605,7 +589,7 @@ namespace PXMLParser_test
                 [&](PXMLParser& writer)
                 {
                     ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                    result = writer.writeLinkAttribute(s_link, PAT_LINK, &proxy);
+                    result = writer.writeLinkAttribute(s_ids.link, PAT_LINK, &proxy);
                     ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
                 },
                 &home);
@@ -620,7 +604,7 @@ namespace PXMLParser_test
             ASSERT_EQ(reader.parser.readHeader(), PE_NO_ERROR);
             ASSERT_EQ(reader.parser.nextElement(false), m_values.get());
             const char* read = nullptr;
-            ASSERT_TRUE(reader.parser.getAttribute(s_link, &read));
+            ASSERT_TRUE(reader.parser.getAttribute(s_ids.link, &read));
             EXPECT_STREQ(read, c.text);
         }
     }
@@ -633,15 +617,15 @@ namespace PXMLParser_test
         PLinkProxy<PObject> proxy(&pointer);
         PMemoryStream stream(uint64_t(0), false);
         PXMLParser writer(&stream, &home, nullptr);
-        EXPECT_EQ(writer.writeLinkAttribute(s_link, PAT_LINK, &proxy), PE_CORRUPT_DATA);
+        EXPECT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_LINK, &proxy), PE_CORRUPT_DATA);
         ASSERT_EQ(writer.writeHeader(0), PE_NO_ERROR);
         ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
         const uint64_t before = stream.size();
-        EXPECT_EQ(writer.writeLinkAttribute(s_link, PAT_LINK, nullptr), PE_NULL_POINTER);
+        EXPECT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_LINK, nullptr), PE_NULL_POINTER);
         EXPECT_EQ(writer.writeLinkAttribute(0, PAT_LINK, &proxy), PE_CORRUPT_DATA);
-        EXPECT_EQ(writer.writeLinkAttribute(s_link, PAT_STRING, &proxy), PE_INSUFFICIENT_INFORMATION);
+        EXPECT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_STRING, &proxy), PE_INSUFFICIENT_INFORMATION);
         pointer = quoted;
-        EXPECT_EQ(writer.writeLinkAttribute(s_link, PAT_LINK, &proxy), PE_INVALID_VALUE);
+        EXPECT_EQ(writer.writeLinkAttribute(s_ids.link, PAT_LINK, &proxy), PE_INVALID_VALUE);
         EXPECT_EQ(stream.size(), before);
     }
 
@@ -652,7 +636,7 @@ namespace PXMLParser_test
         PMemoryStream stream(uint64_t(0), false);
         PXMLParser writer(&stream, nullptr, nullptr);
         const int32_t value = 1;
-        EXPECT_EQ(writer.writeAttribute(s_int, PAT_INT32, &value), PE_CORRUPT_DATA);
+        EXPECT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, &value), PE_CORRUPT_DATA);
         EXPECT_EQ(writer.endElement(), PE_CORRUPT_DATA);
         EXPECT_EQ(writer.endEmptyElement(), PE_CORRUPT_DATA);
         EXPECT_EQ(writer.writeData(kUInt, &value, 1), PE_CORRUPT_DATA);
@@ -670,12 +654,12 @@ namespace PXMLParser_test
             PResult result;
         };
         const SCase cases[] = {
-            {s_int, PAT_INT32, nullptr, PE_NULL_POINTER},
+            {s_ids.integer, PAT_INT32, nullptr, PE_NULL_POINTER},
             {0, PAT_INT32, &value, PE_CORRUPT_DATA},
             {PElement::s_getAttributeCount() + 1, PAT_INT32, &value, PE_CORRUPT_DATA},
-            {s_int, 0, &value, PE_INSUFFICIENT_INFORMATION},
-            {s_link, PAT_LINK, &value, PE_INSUFFICIENT_INFORMATION},
-            {s_int, 9, &value, PE_INSUFFICIENT_INFORMATION},
+            {s_ids.integer, 0, &value, PE_INSUFFICIENT_INFORMATION},
+            {s_ids.link, PAT_LINK, &value, PE_INSUFFICIENT_INFORMATION},
+            {s_ids.integer, 9, &value, PE_INSUFFICIENT_INFORMATION},
         };
         for (const SCase& c : cases)
             EXPECT_EQ(writer.writeAttribute(c.id, c.type, c.value), c.result) << c.id << " " << c.type;
@@ -717,7 +701,7 @@ namespace PXMLParser_test
             if (result == PE_NO_ERROR)
                 result = writer.beginElement(m_values.get());
             if (result == PE_NO_ERROR)
-                result = writer.writeAttribute(s_int, PAT_INT32, &value);
+                result = writer.writeAttribute(s_ids.integer, PAT_INT32, &value);
             if (result == PE_NO_ERROR)
                 result = writer.endEmptyElement();
             if (result == PE_NO_ERROR)
@@ -783,10 +767,10 @@ namespace PXMLParser_test
         ASSERT_EQ(reader.parser.readHeader(), PE_NO_ERROR);
         ASSERT_EQ(reader.parser.nextElement(false), m_values.get());
         int32_t value = 0;
-        ASSERT_TRUE(reader.parser.getAttribute(s_int, &value));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.integer, &value));
         EXPECT_EQ(value, 9);
         const char* kept = nullptr;
-        ASSERT_TRUE(reader.parser.getAttribute(s_text, &kept));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.text, &kept));
         EXPECT_STREQ(kept, "kept");
         EXPECT_EQ(reader.parser.nextElement(true), PElement::getEndTagElement());
         EXPECT_EQ(reader.parser.nextElement(true), PElement::getEndTagElement());
@@ -819,8 +803,8 @@ namespace PXMLParser_test
         ASSERT_EQ(reader.parser.nextElement(false), m_values.get());
         int32_t value = 0;
         const char* spaced = nullptr;
-        ASSERT_TRUE(reader.parser.getAttribute(s_int, &value));
-        ASSERT_TRUE(reader.parser.getAttribute(s_text, &spaced));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.integer, &value));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.text, &spaced));
         EXPECT_EQ(value, 4);
         EXPECT_STREQ(spaced, " a \t b ");
         ASSERT_EQ(reader.parser.nextElement(false), m_block.get());
@@ -842,9 +826,9 @@ namespace PXMLParser_test
         ASSERT_EQ(text.parser.nextElement(false), m_values.get());
         const char* value = nullptr;
         int32_t integer = 0;
-        ASSERT_TRUE(text.parser.getAttribute(s_text, &value));
+        ASSERT_TRUE(text.parser.getAttribute(s_ids.text, &value));
         EXPECT_STREQ(value, "=");
-        ASSERT_TRUE(text.parser.getAttribute(s_int, &integer));
+        ASSERT_TRUE(text.parser.getAttribute(s_ids.integer, &integer));
         EXPECT_EQ(integer, 7);
 
         // For a number the "=" is no value: the element is refused.
@@ -863,16 +847,16 @@ namespace PXMLParser_test
         int64_t wide = 5;
         const char* text = nullptr;
         float vector[4] = {1, 1, 1, 1};
-        ASSERT_TRUE(reader.parser.getAttribute(s_int, &integer));
-        ASSERT_TRUE(reader.parser.getAttribute(s_int64, &wide));
-        ASSERT_TRUE(reader.parser.getAttribute(s_text, &text));
-        ASSERT_TRUE(reader.parser.getAttribute(s_vector3, vector));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.integer, &integer));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.int64, &wide));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.text, &text));
+        ASSERT_TRUE(reader.parser.getAttribute(s_ids.vector3, vector));
         EXPECT_EQ(integer, 0);
         EXPECT_EQ(wide, 0);
         EXPECT_STREQ(text, "");
         EXPECT_EQ(vector[0], 0.0f);
         EXPECT_EQ(vector[2], 0.0f);
-        EXPECT_FALSE(reader.parser.getAttribute(s_float, vector));
+        EXPECT_FALSE(reader.parser.getAttribute(s_ids.real, vector));
     }
 
     TEST_F(XMLParserTest, ValuesMustBeWholeNumbersOfTheirType)
@@ -1076,9 +1060,9 @@ namespace PXMLParser_test
                         floats[i] = float(i) * 0.5f;
                     const uint8_t bytes[] = {1, 10, 255};
                     ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                    ASSERT_EQ(writer.writeAttribute(s_int, PAT_INT32, &answer), PE_NO_ERROR);
-                    ASSERT_EQ(writer.writeAttribute(s_text, PAT_STRING, "a b"), PE_NO_ERROR);
-                    ASSERT_EQ(writer.writeAttribute(s_vector3, PAT_FLOAT3, vector), PE_NO_ERROR);
+                    ASSERT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, &answer), PE_NO_ERROR);
+                    ASSERT_EQ(writer.writeAttribute(s_ids.text, PAT_STRING, "a b"), PE_NO_ERROR);
+                    ASSERT_EQ(writer.writeAttribute(s_ids.vector3, PAT_FLOAT3, vector), PE_NO_ERROR);
                     ASSERT_EQ(writer.beginElement(m_block.get()), PE_NO_ERROR);
                     ASSERT_EQ(writer.writeData(kFloat, floats, 10), PE_NO_ERROR);
                     ASSERT_EQ(writer.endElement(), PE_NO_ERROR);
@@ -1086,7 +1070,7 @@ namespace PXMLParser_test
                     ASSERT_EQ(writer.writeData(kChar, "xy\"z", 4), PE_NO_ERROR);
                     ASSERT_EQ(writer.endElement(), PE_NO_ERROR);
                     ASSERT_EQ(writer.beginElement(m_values.get()), PE_NO_ERROR);
-                    ASSERT_EQ(writer.writeAttribute(s_int, PAT_INT32, &answer), PE_NO_ERROR);
+                    ASSERT_EQ(writer.writeAttribute(s_ids.integer, PAT_INT32, &answer), PE_NO_ERROR);
                     ASSERT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
                     ASSERT_EQ(writer.beginElement(m_block.get()), PE_NO_ERROR);
                     ASSERT_EQ(writer.writeData(kUChar, bytes, 3), PE_NO_ERROR);
@@ -1115,7 +1099,7 @@ namespace PXMLParser_test
             const char* text = nullptr;
             if ((result = expect(false, m_values.get())) != PE_NO_ERROR)
                 return result;
-            if (!parser.getAttribute(s_int, &answer) || answer != 42 || !parser.getAttribute(s_text, &text) ||
+            if (!parser.getAttribute(s_ids.integer, &answer) || answer != 42 || !parser.getAttribute(s_ids.text, &text) ||
                 std::strcmp(text, "a b") != 0)
                 return PE_CORRUPT_DATA;
             if ((result = expect(false, m_block.get())) != PE_NO_ERROR || (result = parser.readData(kFloat, floats, 10)) != PE_NO_ERROR ||

@@ -1,0 +1,21 @@
+// PRenderIndexSource: the indices of a render data source, bound to the render device.
+#pragma once
+
+#include "SceneCore/Core/DAZEExport.h"
+#include "SceneCore/Core/PRenderDeviceBound.h"
+
+namespace DAZE
+{
+    class DAZE_API PRenderIndexSource : public PRenderDeviceBound
+    {
+    public:
+        // "RENDERINDEXSOURCE", derived from "RENDERINTERFACEBOUND".
+        static PElement s_element;
+
+        PRenderIndexSource(PDatabase* database, const char* name);
+        static PObject* s_create(PFreeList* pool, PElement* element, PDatabase* database, const char* name);
+
+        PElement* getElement() const override;
+        bool isTypeOf(const PElement* element) const override;
+    };
+}
