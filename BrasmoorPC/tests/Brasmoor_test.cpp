@@ -47,6 +47,9 @@ namespace Brasmoor_test
         {
             if (chdir(folder.c_str()) != 0)
                 _exit(127);
+            // The program's documents folder is made inside the test's folder, never the user's.
+            const fs::path documents = folder / "Documents";
+            setenv("BRASMOOR_DOCUMENTS_DIR", documents.c_str(), 1);
             int fd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(fd, 2);
             std::vector<char*> argv;

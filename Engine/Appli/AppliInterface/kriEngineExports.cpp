@@ -2,6 +2,7 @@
 #include "Engine/Appli/AppliInterface/kriEngineExports.h"
 
 #include "Engine/Appli/AppliInterface/kriKorrinInterface.h"
+#include "Engine/Appli/AppliMain/amaEnvironmentBootConfig.h"
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
 #include "SceneCore/Core/DAZEOS.h"
 
@@ -16,8 +17,7 @@ namespace Korrin
 
     appKorrinInterface::~appKorrinInterface() = default;
 
-    // The boot configuration has no file reader yet: nothing is read before the interface exists.
-    void kriPreInitEngine() {}
+    void kriPreInitEngine() { amaEnvironmentBootConfig::readBootConfig(); }
 
     void kriInitEngine(void* parentWindow, const CommonCore::ccVector<CommonCore::ccString>& arguments)
     {

@@ -78,10 +78,16 @@ namespace Korrin
             return true;
         }
 
+        // A value parsed once the region configuration is known must be one of its codes; one parsed
+        // before is checked when it has been read (dropUnknownLanguages).
         void setLanguageValue(ccString& field, const char* value)
         {
-            if (amaApplicationConfig::s_isLanguageCode(value))
-                field = value;
+            if (!amaApplicationConfig::s_isLanguageCode(value))
+                return;
+            const amaEnvironment* environment = amaEnvironment::s_instance;
+            if (environment != nullptr && environment->isRegionConfigRead() && !environment->isRegionLanguageCode(value))
+                return;
+            field = value;
         }
 
         void warnConfigFile(const char* reason)
@@ -115,6 +121,14 @@ namespace Korrin
                 return false;
         }
         return true;
+    }
+
+    void amaApplicationConfig::dropUnknownLanguages(const amaEnvironment& environment)
+    {
+        if (!language.isEmpty() && !environment.isRegionLanguageCode(language.c_str()))
+            language.clear();
+        if (!voice.isEmpty() && !environment.isRegionLanguageCode(voice.c_str()))
+            voice.clear();
     }
 
     bool amaApplicationConfig::readConfigFile()

@@ -11,6 +11,8 @@
 
 namespace Korrin
 {
+    class amaEnvironment;
+
     class KORRIN_API amaApplicationConfig
     {
     public:
@@ -19,9 +21,10 @@ namespace Korrin
         static constexpr const char* kConfigFileName = "appconfig.txt";
         // A configuration file larger than this is not read (a warning names the file and the reason).
         static constexpr uint64_t kMaxConfigFileSize = 1024 * 1024;
-        // A language or voice value is a code of letters, digits, '-' and '_', at most this long; any
-        // other value is ignored as if the switch were absent (the code becomes part of file and
-        // folder names).
+        // A language or voice value is a code of letters, digits, '-' and '_', at most this long, and
+        // one of the region configuration's language codes (without regard to case); any other value
+        // is ignored as if the switch were absent (the code becomes part of file and folder names).
+        // Switches parsed before the region configuration is read are checked once it has been.
         static constexpr uint32_t kMaxLanguageCodeLength = 16;
 
         // noPacks starts on for the tool application type (0).
@@ -56,8 +59,11 @@ namespace Korrin
         // "GfxCustom", "GfxLow", "GfxMedium", "GfxHigh", "GfxUltra", "GfxConsole" for 0 to 5, else "".
         const char* getForcedGraphicPresetIndicator() const;
 
-        // True for a value that "lang=" and "voice=" accept.
+        // True for a text of the shape of a language code.
         static bool s_isLanguageCode(const char* text);
+        // Clears "lang=" and "voice=" values that are not language codes of the environment's region
+        // configuration (run once it has been read).
+        void dropUnknownLanguages(const amaEnvironment& environment);
 
         const CommonCore::ccVector<CommonCore::ccString>& getFileLines() const { return m_fileLines; }
 

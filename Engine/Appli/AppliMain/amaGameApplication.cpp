@@ -2,11 +2,14 @@
 // exports.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
 
+#include "Common/UtilityFileIO/uioUtilityFileIO.h"
+#include "Common/UtilityPathResolver/uprPathResolver.h"
 #include "Engine/Appli/AppliInterface/kriEngineExports.h"
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
 #include "Engine/Appli/AppliMain/amaEnvironmentBootConfig.h"
 #include "Engine/World/WorldCore/wcoErrorManager.h"
 #include "Engine/World/WorldCore/wcoLogManager.h"
+#include "EnginePC/amaEnvironmentPC.h"
 #include "Platform/Clock/pltClock.h"
 #include "Platform/Dialog/pltErrorOutput.h"
 #include "Platform/Window/pltWindow.h"
@@ -56,7 +59,7 @@ namespace Korrin
         g_renderThreadID = thread;
         g_audioThreadID = thread;
 
-        new amaEnvironment();
+        amaEnvironmentPC::s_create();
         wcoLogManager::s_create();
         if (wcoLogManager::s_instance != nullptr)
             wcoLogManager::s_instance->setFileLogs(true);
@@ -78,6 +81,18 @@ namespace Korrin
         setWindowTitle(title);
 
         m_flags = new uint32_t(0);
+
+        // The file layer and the path resolver, then the region configuration and the store plug-in.
+        uioUtilityFileIO::s_initialize();
+        uprPathResolver::s_initialize();
+        if (amaEnvironment* environment = amaEnvironment::s_instance)
+        {
+            environment->readRegionConfig();
+            environment->bindStoreProfile();
+            // The password reaches only the store profile's credential operation.
+            if (pieProfileAPI* profile = environment->getStoreProfile(); profile != nullptr && !config->authPassword.isEmpty())
+                profile->setExchangeCode(config->authPassword);
+        }
     }
 
     amaGameApplication::~amaGameApplication()
@@ -87,7 +102,7 @@ namespace Korrin
         releaseMainWindow();
         wcoErrorManager::s_destroy();
         wcoLogManager::s_destroy();
-        delete amaEnvironment::s_instance;
+        amaEnvironment::s_destroy();
     }
 
     bool amaGameApplication::init(void* /*parentWindow*/)

@@ -3,17 +3,21 @@
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
 
 #include "Common/CommonCore/ccCommon.h"
+#include "Common/UtilityFileIO/tests/uioTestFolder.h"
 #include "Engine/Appli/AppliInterface/kriEngineExports.h"
 #include "Engine/Appli/AppliInterface/kriKorrinInterface.h"
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
 #include "Engine/Appli/AppliMain/amaEnvironmentBootConfig.h"
 #include "Platform/Dialog/pltErrorOutput.h"
+#include "Platform/Shell/pltShellFolder.h"
 #include "Platform/Window/pltWindow.h"
+#include "SceneCore/Core/DAZECore.h"
 #include "SceneCore/Core/DAZEOS.h"
 #include "SceneCore/Core/PWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -73,18 +77,28 @@ namespace amaGameApplication_test
     class Application : public ::testing::Test
     {
     protected:
+        // The application makes its folders under a documents folder of the test's own, never the user's.
         void SetUp() override
         {
+            setenv(Platform::kDocumentsOverrideVariable, m_documents.path().c_str(), 1);
             Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Game);
             Korrin::amaEnvironmentBootConfig::setApplicationNames("Brasmoor", "Brasmoor Full", "ZANDREL", "Brasmoor");
         }
-        void TearDown() override { Korrin::kriTerminateEngine(); }
+        // The orderly shut-down takes the scene core down before the launcher deletes the application.
+        void TearDown() override
+        {
+            DAZE::terminateCore();
+            Korrin::kriTerminateEngine();
+            unsetenv(Platform::kDocumentsOverrideVariable);
+        }
 
         static void start(const char* commandLine)
         {
             const char* arguments[] = {commandLine};
             amaGameApplicationInit("Brasmoor", "Brasmoor Full", "ZANDREL", "Brasmoor", arguments, 1);
         }
+
+        uioTestFolder m_documents;
     };
 
     TEST_F(Application, InitRecordsTheGameTypeNamesThreadsAndTitle)
