@@ -275,6 +275,17 @@ namespace Korrin
         m_statistics.*field += seconds;
     }
 
+    uint64_t uioMediaDriver::countRead(const uioFileOperation* operation, double start, uint64_t bytes)
+    {
+        if (operation->m_reportLimit != 0 && bytes > operation->m_reportLimit)
+            bytes = operation->m_reportLimit;
+        LockScope scope(m_lock);
+        m_statistics.readTime += now() - start;
+        m_statistics.reads += 1;
+        m_statistics.bytesRead += bytes;
+        return bytes;
+    }
+
     uint32_t uioMediaDriver::s_getOpenFiles(uioEPriority priority)
     {
         return s_openFiles[priorityIndex(priority)].load(std::memory_order_acquire);
@@ -497,14 +508,7 @@ namespace Korrin
             double start = now();
             code = handle->fileSystem->getOverlappedResult(handle, operation->m_eventSlot, &bytes);
             operation->m_eventSlot = nullptr;
-            if (operation->m_reportLimit != 0 && bytes > operation->m_reportLimit)
-                bytes = operation->m_reportLimit;
-            {
-                LockScope scope(m_lock);
-                m_statistics.readTime += now() - start;
-                m_statistics.reads += 1;
-                m_statistics.bytesRead += bytes;
-            }
+            bytes = countRead(operation, start, bytes);
         }
         else
         {
@@ -519,12 +523,7 @@ namespace Korrin
             if (handle->unbuffered == 0)
             {
                 code = handle->fileSystem->read(handle, operation->m_buffer, operation->m_count, operation->m_offset, &bytes, nullptr);
-                if (operation->m_reportLimit != 0 && bytes > operation->m_reportLimit)
-                    bytes = operation->m_reportLimit;
-                LockScope scope(m_lock);
-                m_statistics.readTime += now() - start;
-                m_statistics.reads += 1;
-                m_statistics.bytesRead += bytes;
+                bytes = countRead(operation, start, bytes);
             }
             else
             {

@@ -143,6 +143,9 @@ namespace Korrin
         void reportStall();
         void finish(uioFileOperation* operation);
         void addTime(double uioSMediaDriverStatistics::*field, double seconds);
+        // A finished read that began at start: the bytes it brought, cut to the operation's report
+        // limit, are counted with its time and returned.
+        uint64_t countRead(const uioFileOperation* operation, double start, uint64_t bytes);
         // Runs other work (or sleeps 1 ms) while a notification refuses a buffer.
         void waitForBuffer();
 

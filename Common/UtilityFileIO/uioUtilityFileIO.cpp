@@ -86,9 +86,15 @@ namespace Korrin
             return handle->fileSystem != nullptr ? handle->fileSystem->getDriver() : nullptr;
         }
 
-        // Waits for an operation made with the event notification; its code (and value).
-        uint32_t finishSync(uioEventNotification& notification, uioFileOperation* operation, uint64_t* value)
+        // Runs a request on the calling thread: start makes the operation from a copy of the request
+        // that carries an event notification, which is waited for; the operation's code (and value).
+        template <class Start>
+        uint32_t runSync(const uioSRequestDescriptor& request, Start&& start, uint64_t* value)
         {
+            uioEventNotification notification;
+            uioSRequestDescriptor copy = request;
+            copy.notification = &notification;
+            uioFileOperation* operation = start(copy);
             notification.wait();
             uint32_t code = operation->getResult();
             if (value != nullptr)
@@ -125,11 +131,9 @@ namespace Korrin
     uint32_t uioUtilityFileIO::s_openFileSync(const uioSRequestDescriptor& request, uioFileSystem* fileSystem, const char* path,
                                               uint32_t mode, bool randomAccess, uioFileHandle** handle)
     {
-        uioEventNotification notification;
-        uioSRequestDescriptor copy = request;
-        copy.notification = &notification;
         uint64_t value = 0;
-        uint32_t code = finishSync(notification, s_openFile(copy, fileSystem, path, mode, randomAccess), &value);
+        uint32_t code = runSync(
+            request, [&](const uioSRequestDescriptor& copy) { return s_openFile(copy, fileSystem, path, mode, randomAccess); }, &value);
         if (handle != nullptr)
             *handle = code == 0 ? reinterpret_cast<uioFileHandle*>(value) : nullptr;
         return code;
@@ -161,11 +165,9 @@ namespace Korrin
     uint32_t uioUtilityFileIO::s_openSubFileSync(const uioSRequestDescriptor& request, uioFileHandle* parent, uint64_t baseOffset,
                                                  uint64_t size, uioFileHandle** handle)
     {
-        uioEventNotification notification;
-        uioSRequestDescriptor copy = request;
-        copy.notification = &notification;
         uint64_t value = 0;
-        uint32_t code = finishSync(notification, s_openSubFile(copy, parent, baseOffset, size), &value);
+        uint32_t code = runSync(
+            request, [&](const uioSRequestDescriptor& copy) { return s_openSubFile(copy, parent, baseOffset, size); }, &value);
         if (handle != nullptr)
             *handle = code == 0 ? reinterpret_cast<uioFileHandle*>(value) : nullptr;
         return code;
@@ -188,10 +190,8 @@ namespace Korrin
 
     uint32_t uioUtilityFileIO::s_closeFileSync(const uioSRequestDescriptor& request, uioFileHandle* handle)
     {
-        uioEventNotification notification;
-        uioSRequestDescriptor copy = request;
-        copy.notification = &notification;
-        return finishSync(notification, s_closeFile(copy, handle), nullptr);
+        return runSync(
+            request, [&](const uioSRequestDescriptor& copy) { return s_closeFile(copy, handle); }, nullptr);
     }
 
     uioFileOperation* uioUtilityFileIO::s_readFile(const uioSRequestDescriptor& request, uioFileHandle* handle, void* buffer,
@@ -235,11 +235,9 @@ namespace Korrin
                 *bytesRead = 0;
             return IO_NO_BUFFER;
         }
-        uioEventNotification notification;
-        uioSRequestDescriptor copy = request;
-        copy.notification = &notification;
         uint64_t value = 0;
-        uint32_t code = finishSync(notification, s_readFile(copy, handle, buffer, count, offset), &value);
+        uint32_t code = runSync(
+            request, [&](const uioSRequestDescriptor& copy) { return s_readFile(copy, handle, buffer, count, offset); }, &value);
         if (bytesRead != nullptr)
             *bytesRead = value;
         return code;
@@ -289,10 +287,8 @@ namespace Korrin
     uint32_t uioUtilityFileIO::s_writeFileSync(const uioSRequestDescriptor& request, uioFileHandle* handle, const void* buffer,
                                                uint64_t count)
     {
-        uioEventNotification notification;
-        uioSRequestDescriptor copy = request;
-        copy.notification = &notification;
-        return finishSync(notification, s_writeFile(copy, handle, buffer, count), nullptr);
+        return runSync(
+            request, [&](const uioSRequestDescriptor& copy) { return s_writeFile(copy, handle, buffer, count); }, nullptr);
     }
 
     uioFileOperation* uioUtilityFileIO::s_makeDirectory(const uioSRequestDescriptor& request, uioFileSystem* fileSystem, const char* path)
@@ -305,10 +301,8 @@ namespace Korrin
 
     uint32_t uioUtilityFileIO::s_makeDirectorySync(const uioSRequestDescriptor& request, uioFileSystem* fileSystem, const char* path)
     {
-        uioEventNotification notification;
-        uioSRequestDescriptor copy = request;
-        copy.notification = &notification;
-        return finishSync(notification, s_makeDirectory(copy, fileSystem, path), nullptr);
+        return runSync(
+            request, [&](const uioSRequestDescriptor& copy) { return s_makeDirectory(copy, fileSystem, path); }, nullptr);
     }
 
     uioFileOperation* uioUtilityFileIO::s_getFileStat(const uioSRequestDescriptor& request, uioFileSystem* fileSystem, const char* path,
@@ -324,10 +318,8 @@ namespace Korrin
     uint32_t uioUtilityFileIO::s_getFileStatSync(const uioSRequestDescriptor& request, uioFileSystem* fileSystem, const char* path,
                                                  uprFileStat* stat)
     {
-        uioEventNotification notification;
-        uioSRequestDescriptor copy = request;
-        copy.notification = &notification;
-        return finishSync(notification, s_getFileStat(copy, fileSystem, path, stat), nullptr);
+        return runSync(
+            request, [&](const uioSRequestDescriptor& copy) { return s_getFileStat(copy, fileSystem, path, stat); }, nullptr);
     }
 
     // ---- Operations on the calling thread ----

@@ -34,20 +34,6 @@ namespace Korrin
 
         uint64_t readU64(const uint8_t* at) { return uint64_t(readU32(at)) | uint64_t(readU32(at + 4)) << 32; }
 
-        bool endsWith(const char* text, const char* suffix)
-        {
-            if (suffix == nullptr)
-                return true;
-            std::size_t length = std::strlen(text);
-            std::size_t suffixLength = std::strlen(suffix);
-            return suffixLength <= length && std::memcmp(text + length - suffixLength, suffix, suffixLength) == 0;
-        }
-
-        bool startsWith(const char* text, const char* prefix)
-        {
-            return prefix == nullptr || std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-        }
-
         // directory + "/" + name, the name's extension changed when one is given.
         void buildPath(const char* directory, const char* name, const char* extension, CommonCore::ccString& path)
         {
@@ -205,7 +191,7 @@ namespace Korrin
         for (uint32_t i = 0; i < getEntryCount(); ++i)
         {
             const char* name = getEntryName(m_entries[i]);
-            if (startsWith(name, prefix) && endsWith(name, suffix))
+            if (matchesListFilter(name, prefix, suffix))
                 names.push_back(name);
         }
     }

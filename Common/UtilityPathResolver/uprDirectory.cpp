@@ -61,19 +61,6 @@ namespace Korrin
             return path.len() == length || path[length] == '/';
         }
 
-        bool endsWith(const char* text, const char* suffix)
-        {
-            if (suffix == nullptr)
-                return true;
-            std::size_t length = std::strlen(text);
-            std::size_t suffixLength = std::strlen(suffix);
-            return suffixLength <= length && std::memcmp(text + length - suffixLength, suffix, suffixLength) == 0;
-        }
-
-        bool startsWith(const char* text, const char* prefix)
-        {
-            return prefix == nullptr || std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-        }
     }
 
     // The relative directory D and the base path B of a scan, each kScanBufferSize characters, with
@@ -388,7 +375,7 @@ namespace Korrin
         for (const uprFileInfo& info : m_index)
         {
             const char* name = info.name.c_str();
-            if (startsWith(name, prefix) && endsWith(name, suffix))
+            if (matchesListFilter(name, prefix, suffix))
                 names.push_back(name);
         }
     }

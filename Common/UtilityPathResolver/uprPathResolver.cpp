@@ -112,6 +112,21 @@ namespace Korrin
 
         bool isDirectorySource(const uprSource* source) { return source->isEnabled() && source->getKind() == uprSource::KIND_DIRECTORY; }
 
+        // Refreshes the chosen sources under the write lock, each one even after another failed: 0 when
+        // every one succeeded; 1 when any failed or refreshing is suspended (then nothing is asked).
+        template <typename Chosen, typename Refresh>
+        DAZE::PResult refreshSources(Chosen&& chosen, Refresh&& refresh)
+        {
+            if (uprPathResolver::s_refreshSuspended.load(std::memory_order_acquire) != 0)
+                return DAZE::PE_FUNCTION_FAILED;
+            WriterScope writer;
+            bool all = true;
+            for (uprSource* source = s_state.first; source != nullptr; source = source->getNext())
+                if (chosen(source))
+                    all = refresh(source) && all;
+            return all ? DAZE::PE_NO_ERROR : DAZE::PE_FUNCTION_FAILED;
+        }
+
         // Merges the names of every enabled source into result, each text once (exact comparison).
         template <typename Ask>
         void mergeNames(CommonCore::ccVector<const char*>& result, Ask ask)
@@ -180,37 +195,17 @@ namespace Korrin
 
     DAZE::PResult uprPathResolver::refresh()
     {
-        if (s_refreshSuspended.load(std::memory_order_acquire) != 0)
-            return DAZE::PE_FUNCTION_FAILED;
-        WriterScope writer;
-        bool all = true;
-        for (uprSource* source = s_state.first; source != nullptr; source = source->getNext())
-            all = source->refresh() && all;
-        return all ? DAZE::PE_NO_ERROR : DAZE::PE_FUNCTION_FAILED;
+        return refreshSources([](const uprSource*) { return true; }, [](uprSource* source) { return source->refresh(); });
     }
 
     DAZE::PResult uprPathResolver::refreshOneDirectory(const char* directory)
     {
-        if (s_refreshSuspended.load(std::memory_order_acquire) != 0)
-            return DAZE::PE_FUNCTION_FAILED;
-        WriterScope writer;
-        bool all = true;
-        for (uprSource* source = s_state.first; source != nullptr; source = source->getNext())
-            if (isDirectorySource(source))
-                all = source->refreshOneDirectory(directory) && all;
-        return all ? DAZE::PE_NO_ERROR : DAZE::PE_FUNCTION_FAILED;
+        return refreshSources(isDirectorySource, [&](uprSource* source) { return source->refreshOneDirectory(directory); });
     }
 
     DAZE::PResult uprPathResolver::refreshOneFile(CommonCore::ccFileNameRef file, const char* directory)
     {
-        if (s_refreshSuspended.load(std::memory_order_acquire) != 0)
-            return DAZE::PE_FUNCTION_FAILED;
-        WriterScope writer;
-        bool all = true;
-        for (uprSource* source = s_state.first; source != nullptr; source = source->getNext())
-            if (isDirectorySource(source))
-                all = source->refreshOneFile(file, directory) && all;
-        return all ? DAZE::PE_NO_ERROR : DAZE::PE_FUNCTION_FAILED;
+        return refreshSources(isDirectorySource, [&](uprSource* source) { return source->refreshOneFile(file, directory); });
     }
 
     bool uprPathResolver::fileExists(CommonCore::ccFileNameRef name)

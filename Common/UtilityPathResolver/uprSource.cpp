@@ -4,6 +4,8 @@
 
 #include "Common/CommonCore/ccCommon.h"
 
+#include <cstring>
+
 namespace Korrin
 {
     uprSource::uprSource(uint32_t kind, uint32_t priority, uioFileSystem* fileSystem, const char* name)
@@ -20,6 +22,17 @@ namespace Korrin
     bool uprSource::refreshOneFile(CommonCore::ccFileNameRef, const char*) { return true; }
 
     const uprFileInfo* uprSource::getFileInfo(CommonCore::ccFileNameRef) { return nullptr; }
+
+    bool uprSource::matchesListFilter(const char* name, const char* prefix, const char* suffix)
+    {
+        if (prefix != nullptr && std::strncmp(name, prefix, std::strlen(prefix)) != 0)
+            return false;
+        if (suffix == nullptr)
+            return true;
+        const std::size_t length = std::strlen(name);
+        const std::size_t suffixLength = std::strlen(suffix);
+        return suffixLength <= length && std::memcmp(name + length - suffixLength, suffix, suffixLength) == 0;
+    }
 
     void* uprSource::operator new(std::size_t size) noexcept
     {

@@ -80,6 +80,10 @@ namespace Korrin
     protected:
         friend class uprPathResolver;
 
+        // The test of listFiles: the name starts with the prefix and ends with the suffix (both
+        // case-sensitive; a null one is no condition).
+        static bool matchesListFilter(const char* name, const char* prefix, const char* suffix);
+
         uprSource* m_next = nullptr;
         uint32_t m_kind;
         uint32_t m_priority;

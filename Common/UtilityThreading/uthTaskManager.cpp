@@ -5,6 +5,7 @@
 #include "Common/UtilityThreading/uthThread.h"
 #include "SceneCore/Core/PFrameAllocator.h"
 #include "SceneCore/Core/PMemoryManager.h"
+#include "SceneCore/Core/PSyncCounter.h"
 
 #include <atomic>
 #include <cstdio>
@@ -284,10 +285,7 @@ namespace Korrin
         release(record);
     }
 
-    const char* uthWorkerThread::getName() const
-    {
-        return m_kind == uthEThreadKind_External ? m_externalName : m_workerName.c_str();
-    }
+    const char* uthWorkerThread::getName() const { return m_kind == uthEThreadKind_External ? m_externalName : m_workerName.c_str(); }
 
     uthTask* uthWorkerThread::take(int32_t floor) { return m_taskManager->take(this, floor); }
 
@@ -446,7 +444,16 @@ namespace Korrin
             return manager;
         manager = new (allocate(sizeof(uthTaskManager))) uthTaskManager();
         s_instance.store(manager, std::memory_order_release);
+        // Render-core objects waiting for their pending work help the task system meanwhile.
+        DAZE::PSyncCounter::s_setHelpFunction(&uthTaskManager::s_helpForMilliseconds);
         return manager;
+    }
+
+    void uthTaskManager::s_helpForMilliseconds(float milliseconds)
+    {
+        uthTaskManager* manager = s_getInstance();
+        if (manager != nullptr)
+            manager->helpFor(milliseconds, true, 0);
     }
 
     void uthTaskManager::s_destroy()
@@ -454,6 +461,7 @@ namespace Korrin
         uthTaskManager* manager = s_getInstance();
         if (manager != nullptr)
         {
+            DAZE::PSyncCounter::s_setHelpFunction(nullptr);
             manager->stopWorkers();
             for (uint32_t i = 0; i < manager->m_recordCount; ++i)
             {
@@ -828,10 +836,7 @@ namespace Korrin
 
     uthWorkerThread* uthTaskManager::getCurrentWorker() const { return findWorker(DAZE::DAZEOS::getCurrentThreadID(), false); }
 
-    uthWorkerThread* uthTaskManager::getCurrentExternalWorker() const
-    {
-        return findWorker(DAZE::DAZEOS::getCurrentThreadID(), true);
-    }
+    uthWorkerThread* uthTaskManager::getCurrentExternalWorker() const { return findWorker(DAZE::DAZEOS::getCurrentThreadID(), true); }
 
     bool uthTaskManager::isWorkerThread(uint32_t threadId) const { return findWorker(threadId, false) != nullptr; }
 

@@ -336,6 +336,9 @@ namespace Korrin
         static uthTaskManager* s_getInstance() { return s_instance.load(std::memory_order_acquire); }
         static uthTaskManager* s_create();
         static void s_destroy();
+        // Lets the calling thread run queued tasks of the one manager for that many milliseconds
+        // (helpFor, spinning, floor 0); nothing without a manager or on a thread it does not know.
+        static void s_helpForMilliseconds(float milliseconds);
 
         // Once, before any task is queued. The first failure (an event or thread that cannot be
         // created stops the creation of further events or threads).

@@ -117,23 +117,9 @@ namespace uioFileStream_test
 
     namespace
     {
-        class StreamedReadThread : public ::testing::Test
+        class StreamedReadThread : public uioStartedDriverTest
         {
         protected:
-            void SetUp() override
-            {
-                m_openBefore = Platform::openFileCount();
-                ASSERT_EQ(m_driver.initialize(), 0u);
-                ASSERT_EQ(m_driver.start(), 0u);
-            }
-            void TearDown() override
-            {
-                m_driver.stop();
-                m_driver.waitForStop();
-                m_driver.shutdown();
-                EXPECT_EQ(Platform::openFileCount(), m_openBefore);
-            }
-
             uioStreamedReadStream* open(const char* name, uint32_t mode)
             {
                 uioFileHandle* handle = nullptr;
@@ -144,11 +130,6 @@ namespace uioFileStream_test
                 EXPECT_EQ(notification, stream != nullptr ? stream->getNotification() : nullptr);
                 return stream;
             }
-
-            uioPriorityMediaDriver m_driver;
-            uioTestFolder m_folder;
-            uioWin32FileSystem m_fileSystem{&m_driver, m_folder.root().c_str()};
-            std::size_t m_openBefore = 0;
         };
 
         std::string pattern(std::size_t size)

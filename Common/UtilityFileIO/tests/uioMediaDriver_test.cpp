@@ -285,33 +285,7 @@ namespace uioMediaDriver_test
     namespace
     {
         // A started disk driver over a folder.
-        class DiskThread : public ::testing::Test
-        {
-        protected:
-            void SetUp() override
-            {
-                m_openBefore = Platform::openFileCount();
-                ASSERT_EQ(m_driver.initialize(), 0u);
-                ASSERT_EQ(m_driver.start(), 0u);
-            }
-            void TearDown() override
-            {
-                stop();
-                m_driver.shutdown();
-                EXPECT_EQ(Platform::openFileCount(), m_openBefore);
-            }
-            void stop()
-            {
-                m_driver.stop();
-                m_driver.waitForStop();
-                EXPECT_FALSE(m_driver.isAlive());
-            }
-
-            uioPriorityMediaDriver m_driver;
-            uioTestFolder m_folder;
-            uioWin32FileSystem m_fileSystem{&m_driver, m_folder.root().c_str()};
-            std::size_t m_openBefore = 0;
-        };
+        using DiskThread = uioStartedDriverTest;
 
         std::vector<std::string> threadNames()
         {

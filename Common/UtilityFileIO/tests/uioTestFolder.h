@@ -5,6 +5,7 @@
 
 #include "Common/UtilityFileIO/uioMediaDriver.h"
 #include "Common/UtilityFileIO/uioWin32FileSystem.h"
+#include "Platform/File/pltFile.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,35 @@ class uioTestFileSystem : private uioTestInlineDriver, public Korrin::uioWin32Fi
 {
 public:
     explicit uioTestFileSystem(const char* root) : uioTestInlineDriver(), Korrin::uioWin32FileSystem(&driver, root) {}
+};
+
+// A started disk driver with its thread, over the files below a fresh folder; every file a test opens
+// is closed again by its end.
+class uioStartedDriverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_openBefore = Platform::openFileCount();
+        ASSERT_EQ(m_driver.initialize(), 0u);
+        ASSERT_EQ(m_driver.start(), 0u);
+    }
+    void TearDown() override
+    {
+        stop();
+        m_driver.shutdown();
+        EXPECT_EQ(Platform::openFileCount(), m_openBefore);
+    }
+    // Stops the driver and waits until its thread has ended (what is queued is served first).
+    void stop()
+    {
+        m_driver.stop();
+        m_driver.waitForStop();
+        EXPECT_FALSE(m_driver.isAlive());
+    }
+
+    Korrin::uioPriorityMediaDriver m_driver;
+    uioTestFolder m_folder;
+    Korrin::uioWin32FileSystem m_fileSystem{&m_driver, m_folder.root().c_str()};
+    std::size_t m_openBefore = 0;
 };

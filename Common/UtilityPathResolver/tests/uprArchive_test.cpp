@@ -21,13 +21,6 @@ namespace uprArchive_test
 
     namespace
     {
-        std::vector<std::string> listed(uprSource& source, const char* prefix, const char* suffix)
-        {
-            CommonCore::ccVector<const char*> names;
-            source.listFiles(prefix, suffix, names);
-            return std::vector<std::string>(names.begin(), names.end());
-        }
-
         class Archive : public ResolverTest
         {
         protected:

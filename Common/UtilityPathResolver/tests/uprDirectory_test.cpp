@@ -21,11 +21,10 @@ namespace uprDirectory_test
 
     namespace
     {
-        std::vector<std::string> listed(uprSource& source, const char* prefix, const char* suffix)
+        // The names listed, sorted: a scan's order is not what these tests check.
+        std::vector<std::string> sortedListed(uprSource& source, const char* prefix, const char* suffix)
         {
-            CommonCore::ccVector<const char*> names;
-            source.listFiles(prefix, suffix, names);
-            std::vector<std::string> out(names.begin(), names.end());
+            std::vector<std::string> out = listed(source, prefix, suffix);
             std::sort(out.begin(), out.end());
             return out;
         }
@@ -157,10 +156,10 @@ namespace uprDirectory_test
         uprDirectory& source = make();
         ASSERT_EQ(source.addDirectory("data"), DAZE::PE_NO_ERROR);
         // Names are lower case: "c.SAS" is indexed as "c.sas".
-        EXPECT_EQ(listed(source, nullptr, ".sas"), (std::vector<std::string>{"a.sas", "b.sas", "c.sas"}));
-        EXPECT_EQ(listed(source, nullptr, "_lipsync.san"), (std::vector<std::string>{"a_lipsync.san", "c_lipsync.san"}));
-        EXPECT_EQ(listed(source, "a", nullptr), (std::vector<std::string>{"a.sas", "a_lipsync.san"}));
-        EXPECT_EQ(listed(source, nullptr, ".SAS"), std::vector<std::string>{});
+        EXPECT_EQ(sortedListed(source, nullptr, ".sas"), (std::vector<std::string>{"a.sas", "b.sas", "c.sas"}));
+        EXPECT_EQ(sortedListed(source, nullptr, "_lipsync.san"), (std::vector<std::string>{"a_lipsync.san", "c_lipsync.san"}));
+        EXPECT_EQ(sortedListed(source, "a", nullptr), (std::vector<std::string>{"a.sas", "a_lipsync.san"}));
+        EXPECT_EQ(sortedListed(source, nullptr, ".SAS"), std::vector<std::string>{});
     }
 
     TEST_F(Directory, GetFileStatUsesTheScanUnlessAskedOrUnknown)

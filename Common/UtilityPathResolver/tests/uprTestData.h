@@ -1,11 +1,12 @@
 // Shared by the path resolver's tests: packs and their tables written byte by byte by the format, a
-// reader of whole streams, and a fixture that starts the file layer and the resolver in a fresh
+// reader of whole streams, the names a source lists, and a fixture that starts the file layer and the resolver in a fresh
 // temporary folder and stops them again.
 #pragma once
 
 #include "Common/UtilityFileIO/tests/uioTestFolder.h"
 #include "Common/UtilityFileIO/uioUtilityFileIO.h"
 #include "Common/UtilityPathResolver/uprPathResolver.h"
+#include "Common/UtilityPathResolver/uprSource.h"
 #include "Platform/File/pltFile.h"
 #include "Platform/File/pltFindFile.h"
 #include "SceneCore/Core/DAZEStream.h"
@@ -19,6 +20,14 @@
 
 namespace uprTestData
 {
+    // The names a source lists for a prefix and a suffix, in the source's order.
+    inline std::vector<std::string> listed(Korrin::uprSource& source, const char* prefix, const char* suffix)
+    {
+        CommonCore::ccVector<const char*> names;
+        source.listFiles(prefix, suffix, names);
+        return std::vector<std::string>(names.begin(), names.end());
+    }
+
     // One record of a table as stored.
     struct RawEntry
     {
