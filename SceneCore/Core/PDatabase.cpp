@@ -1193,7 +1193,7 @@ namespace DAZE
             if (result == PE_NO_ERROR && m_incomingLinkCount != 0)
                 --m_incomingLinkCount;
         }
-        if (gone && m_readLockMask != 0 && s_resolverHooks.dropUnneededReadBits != nullptr)
+        if (gone && getReadLockMask() != 0 && s_resolverHooks.dropUnneededReadBits != nullptr)
             s_resolverHooks.dropUnneededReadBits(this);
         return result;
     }
@@ -1206,7 +1206,7 @@ namespace DAZE
             PCriticalSectionSemaphoreLock lock(s_dependencyLock);
             result = setAdd(m_dependencies, id, isNew);
         }
-        if (result == PE_NO_ERROR && isNew && this != s_internalDatabase && m_readLockMask != 0 &&
+        if (result == PE_NO_ERROR && isNew && this != s_internalDatabase && getReadLockMask() != 0 &&
             s_resolverHooks.readLockDependency != nullptr)
             s_resolverHooks.readLockDependency(this, id);
         return result;

@@ -311,8 +311,10 @@ namespace DAZE
 
         // ---- Locking ----
         PReadWriteLock& getLock() { return m_lock; }
-        uint32_t getReadLockMask() const { return m_readLockMask; }
-        void setReadLockMask(uint32_t mask) { m_readLockMask = mask; }
+        // The reader bits that hold this database: its own readers' and those taken on databases that
+        // link into it. Read from the lock itself, so that readers taking and releasing their bits on
+        // several threads never leave a stale copy behind.
+        uint32_t getReadLockMask() const { return m_lock.getReaderBits(); }
         uint32_t getOwnReadLockMask() const;
         void addOwnReadLockBits(uint32_t bits);
         void removeOwnReadLockBits(uint32_t bits);
@@ -345,7 +347,6 @@ namespace DAZE
         uint32_t m_id = 0;
         const char* m_basePath = nullptr;
         PReadWriteLock m_lock;
-        uint32_t m_readLockMask = 0;
         uint32_t m_pendingLinkCount = 0;
         std::atomic<uint32_t> m_linked{0};
         PDatabaseObserver* m_observers = nullptr;

@@ -414,14 +414,12 @@ namespace DAZE
         bool readLockOne(PDatabase* database, void* context)
         {
             database->getLock().readLock(*static_cast<uint32_t*>(context));
-            database->setReadLockMask(database->getLock().getReaderBits());
             return true;
         }
 
         bool releaseReadLockOne(PDatabase* database, void* context)
         {
             database->getLock().releaseReadLock(*static_cast<uint32_t*>(context));
-            database->setReadLockMask(database->getLock().getReaderBits());
             return true;
         }
 

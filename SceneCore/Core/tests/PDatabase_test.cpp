@@ -463,8 +463,15 @@ namespace PDatabase_test
         database.addOwnReadLockBits(0x5);
         database.removeOwnReadLockBits(0x1);
         EXPECT_EQ(database.getOwnReadLockMask(), 0x4u);
-        database.setReadLockMask(0x30);
+        // The read-lock mask is the lock's reader bits, whoever took them.
+        EXPECT_EQ(database.getReadLockMask(), 0u);
+        ASSERT_TRUE(database.getLock().readLock(0x10));
+        ASSERT_TRUE(database.getLock().readLock(0x20));
         EXPECT_EQ(database.getReadLockMask(), 0x30u);
+        database.getLock().releaseReadLock(0x10);
+        EXPECT_EQ(database.getReadLockMask(), 0x20u);
+        database.getLock().releaseReadLock(0x20);
+        EXPECT_EQ(database.getReadLockMask(), 0u);
         EXPECT_TRUE(database.getLock().tryWriteLock());
         database.getLock().releaseWriteLock();
     }
@@ -489,7 +496,7 @@ namespace PDatabase_test
         database.addDependent(6);
         database.removeDependent(6);
         EXPECT_TRUE(s_calls.empty());
-        database.setReadLockMask(0x2);
+        ASSERT_TRUE(database.getLock().readLock(0x2));
         database.addDependency(5);
         database.addDependency(9);
         database.addDependent(6);
@@ -497,6 +504,7 @@ namespace PDatabase_test
         database.removeDependent(6);
         database.removeDependent(6);
         EXPECT_EQ(s_calls, (std::vector<std::string>{"lock 9", "drop"}));
+        database.getLock().releaseReadLock(0x2);
         PDatabase::s_setLinkResolverHooks({nullptr, nullptr, nullptr});
     }
 
