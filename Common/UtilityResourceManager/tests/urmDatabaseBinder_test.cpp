@@ -4,6 +4,7 @@
 // database that still loads.
 #include "Common/UtilityResourceManager/urmDatabaseBinder.h"
 
+#include "Common/UtilityResourceManager/tests/urmTestCore.h"
 #include "Common/UtilityResourceManager/urmBindManager.h"
 #include "Common/UtilityResourceManager/urmFileLoader.h"
 #include "Common/UtilityResourceManager/urmLinkResolver.h"
@@ -87,15 +88,7 @@ namespace urmDatabaseBinder_test
         protected:
             void SetUp() override
             {
-                DAZEOS::initializeTimer();
-                ASSERT_EQ(PElement::assignTypeIds(), PE_NO_ERROR);
-                ASSERT_EQ(PElement::buildListableTable(), PE_NO_ERROR);
-                ASSERT_EQ(PElement::buildAttributeTable(), PE_NO_ERROR);
-                ASSERT_EQ(PObject::s_initialize(), PE_NO_ERROR);
-                ASSERT_EQ(PDatabase::s_initialize(), PE_NO_ERROR);
-                ASSERT_EQ(PLinkRequestBase::initialize(100), PE_NO_ERROR);
-                ASSERT_EQ(PCloneLinkRequestBase::initialize(100), PE_NO_ERROR);
-                ASSERT_EQ(PLinkResolver::setUp(), PE_NO_ERROR);
+                ASSERT_NO_FATAL_FAILURE(urmTestCore::startScenePieces());
                 ASSERT_EQ(urmLinkResolver::s_initialize(), PE_NO_ERROR);
                 Platform::renderDeviceReset(4);
                 m_manager = uthTaskManager::s_create();
@@ -116,11 +109,7 @@ namespace urmDatabaseBinder_test
                 Platform::setRenderDeviceUploadResponder(nullptr);
                 urmBindManager::s_destroy();
                 uthTaskManager::s_destroy();
-                urmLinkResolver::s_terminate();
-                PLinkResolver::s_keepRunning = 0;
-                PLinkResolver::terminate();
-                PLinkRequestBase::terminate();
-                PCloneLinkRequestBase::terminate();
+                urmTestCore::stopScenePieces();
             }
 
             PDatabase* create(const char* name)

@@ -12,6 +12,7 @@
 #include "Common/UtilityFileIO/uioUtilityFileIO.h"
 #include "Common/UtilityPathResolver/uprDirectory.h"
 #include "Common/UtilityPathResolver/uprPathResolver.h"
+#include "Common/UtilityResourceManager/tests/urmTestCore.h"
 #include "Common/UtilityResourceManager/urmFileLoader.h"
 #include "Common/UtilityResourceManager/urmLinkStages.h"
 #include "Common/UtilityThreading/uthTaskManager.h"
@@ -104,27 +105,15 @@ namespace urmLinkResolver_test
         protected:
             void SetUp() override
             {
-                DAZEOS::initializeTimer();
-                ASSERT_EQ(PElement::assignTypeIds(), PE_NO_ERROR);
-                ASSERT_EQ(PElement::buildListableTable(), PE_NO_ERROR);
-                ASSERT_EQ(PElement::buildAttributeTable(), PE_NO_ERROR);
-                ASSERT_EQ(PObject::s_initialize(), PE_NO_ERROR);
-                ASSERT_EQ(PDatabase::s_initialize(), PE_NO_ERROR);
+                ASSERT_NO_FATAL_FAILURE(urmTestCore::startScenePieces());
                 PDatabase::s_setCurrentVersion("0.01.7596", 5, "36");
-                ASSERT_EQ(PLinkRequestBase::initialize(100), PE_NO_ERROR);
-                ASSERT_EQ(PCloneLinkRequestBase::initialize(100), PE_NO_ERROR);
-                ASSERT_EQ(PLinkResolver::setUp(), PE_NO_ERROR);
                 PLinkResolver::setPathSeparator('/');
             }
             void TearDown() override
             {
-                urmLinkResolver::s_terminate();
-                PLinkResolver::s_keepRunning = 0;
-                PLinkResolver::terminate();
+                urmTestCore::stopScenePieces();
                 PLinkResolver::setPathSeparator('\\');
                 PDatabase::s_setAfterLinkHook(nullptr);
-                PLinkRequestBase::terminate();
-                PCloneLinkRequestBase::terminate();
             }
 
             PDatabase* create(const char* name)

@@ -4,12 +4,16 @@
 #pragma once
 
 #include "Common/UtilityResourceManager/urmDatabaseProxy.h"
+#include "Common/UtilityResourceManager/urmLinkResolver.h"
 #include "Common/UtilityResourceManager/urmResourceManager.h"
 #include "Common/UtilityThreading/uthAsyncResult.h"
 #include "SceneCore/Core/DAZECore.h"
 #include "SceneCore/Core/DAZEOS.h"
 #include "SceneCore/Core/PDatabase.h"
+#include "SceneCore/Core/PElement.h"
+#include "SceneCore/Core/PLinkRequest.h"
 #include "SceneCore/Core/PLinkResolver.h"
+#include "SceneCore/Core/PObject.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,31 @@
 
 namespace urmTestCore
 {
+    // The pieces of the scene core that the resource link resolver needs, without the core's modules:
+    // element tables, object and database statics, link request pools and the scene link resolver.
+    inline void startScenePieces()
+    {
+        DAZE::DAZEOS::initializeTimer();
+        ASSERT_EQ(DAZE::PElement::assignTypeIds(), DAZE::PE_NO_ERROR);
+        ASSERT_EQ(DAZE::PElement::buildListableTable(), DAZE::PE_NO_ERROR);
+        ASSERT_EQ(DAZE::PElement::buildAttributeTable(), DAZE::PE_NO_ERROR);
+        ASSERT_EQ(DAZE::PObject::s_initialize(), DAZE::PE_NO_ERROR);
+        ASSERT_EQ(DAZE::PDatabase::s_initialize(), DAZE::PE_NO_ERROR);
+        ASSERT_EQ(DAZE::PLinkRequestBase::initialize(100), DAZE::PE_NO_ERROR);
+        ASSERT_EQ(DAZE::PCloneLinkRequestBase::initialize(100), DAZE::PE_NO_ERROR);
+        ASSERT_EQ(DAZE::PLinkResolver::setUp(), DAZE::PE_NO_ERROR);
+    }
+
+    // Stops the resource link resolver and the pieces startScenePieces started.
+    inline void stopScenePieces()
+    {
+        Korrin::urmLinkResolver::s_terminate();
+        DAZE::PLinkResolver::s_keepRunning = 0;
+        DAZE::PLinkResolver::terminate();
+        DAZE::PLinkRequestBase::terminate();
+        DAZE::PCloneLinkRequestBase::terminate();
+    }
+
     inline Korrin::urmResourceManager& manager() { return Korrin::urmResourceManager::s_utilityResourceManager; }
 
     // A started core; every context left by a test is destroyed before the core stops, so that the
