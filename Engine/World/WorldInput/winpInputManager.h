@@ -1,0 +1,28 @@
+// winpInputManager: the per-session input manager (the platform layer makes its concrete form), one
+// in each session, reached through the calling thread's current session or by session id.
+#pragma once
+
+#include "Engine/World/WorldGame/wgaEventListener.h"
+
+#include <cstdint>
+
+namespace Korrin
+{
+    class KORRIN_API winpInputManager : public wgaEventReceiver
+    {
+    public:
+        // Built without a session; its session then stores its id in it.
+        winpInputManager() = default;
+
+        // The input manager of the calling thread's current session, null when there is none.
+        static winpInputManager* s_getInstance();
+        // The input manager of the given session, null for an unknown one.
+        static winpInputManager* s_getInstanceFromSession(uint32_t sessionId);
+
+        uint32_t getSessionId() const { return m_sessionId; }
+        void setSessionId(uint32_t sessionId) { m_sessionId = sessionId; }
+
+    private:
+        uint32_t m_sessionId = 0;
+    };
+}
