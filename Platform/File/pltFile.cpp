@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -33,6 +34,7 @@ namespace Platform
         }
 
         thread_local uint32_t t_lastError = kErrorSuccess;
+        thread_local uint64_t t_writeFaultAfter = ~static_cast<uint64_t>(0);
 
         bool isDirectory(const char* path)
         {
@@ -175,7 +177,20 @@ namespace Platform
         uint32_t done = 0;
         while (done < count)
         {
-            ssize_t n = ::write(fd, at + done, count - done);
+            uint32_t chunk = count - done;
+            if (t_writeFaultAfter != ~static_cast<uint64_t>(0))
+            {
+                if (t_writeFaultAfter == 0)
+                {
+                    t_lastError = kErrorDiskFull;
+                    if (written != nullptr)
+                        *written = done;
+                    return false;
+                }
+                if (chunk > t_writeFaultAfter)
+                    chunk = static_cast<uint32_t>(t_writeFaultAfter);
+            }
+            ssize_t n = ::write(fd, at + done, chunk);
             if (n < 0)
             {
                 if (errno == EINTR)
@@ -187,9 +202,69 @@ namespace Platform
                 return false;
             }
             done += static_cast<uint32_t>(n);
+            if (t_writeFaultAfter != ~static_cast<uint64_t>(0))
+                t_writeFaultAfter -= static_cast<uint64_t>(n);
         }
         if (written != nullptr)
             *written = done;
+        t_lastError = kErrorSuccess;
+        return true;
+    }
+
+    void setWriteFaultAfter(uint64_t bytes) { t_writeFaultAfter = bytes; }
+
+    bool flushFileBuffers(FileHandle file)
+    {
+        int fd = descriptorOf(file);
+        if (fd < 0)
+            return false;
+        if (::fsync(fd) != 0)
+        {
+            t_lastError = translateErrno(errno, nullptr);
+            return false;
+        }
+        t_lastError = kErrorSuccess;
+        return true;
+    }
+
+    bool deleteFile(const char* path)
+    {
+        if (path == nullptr)
+        {
+            t_lastError = kErrorInvalidParameter;
+            return false;
+        }
+        if (isDirectory(path))
+        {
+            t_lastError = kErrorAccessDenied;
+            return false;
+        }
+        if (::unlink(path) != 0)
+        {
+            t_lastError = translateErrno(errno, path);
+            return false;
+        }
+        t_lastError = kErrorSuccess;
+        return true;
+    }
+
+    bool moveFileReplace(const char* from, const char* to)
+    {
+        if (from == nullptr || to == nullptr)
+        {
+            t_lastError = kErrorInvalidParameter;
+            return false;
+        }
+        if (isDirectory(to))
+        {
+            t_lastError = kErrorAccessDenied;
+            return false;
+        }
+        if (::rename(from, to) != 0)
+        {
+            t_lastError = translateErrno(errno, from);
+            return false;
+        }
         t_lastError = kErrorSuccess;
         return true;
     }

@@ -112,6 +112,18 @@ namespace Platform
     // Closes the file; the handle is invalid afterwards.
     PLT_API bool closeFile(FileHandle file);
 
+    // Makes the written bytes of the file durable on the device before it returns.
+    PLT_API bool flushFileBuffers(FileHandle file);
+    // Removes the file (not a folder).
+    PLT_API bool deleteFile(const char* path);
+    // Gives the file at from the name to, replacing an existing file there in one step: a reader of to
+    // sees either the old file or the new one, never a mix.
+    PLT_API bool moveFileReplace(const char* from, const char* to);
+
+    // Test seam: on the calling thread, writes fail (disk full) once this many more bytes have been
+    // written; the bytes up to the limit are written. ~0 (the default) switches it off.
+    PLT_API void setWriteFaultAfter(uint64_t bytes);
+
     // Last error of a file call on this thread (0 after a success).
     PLT_API uint32_t lastFileError();
 

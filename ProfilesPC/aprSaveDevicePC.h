@@ -1,0 +1,66 @@
+// aprSaveDevicePC: the save device of the PC build. It keeps each saved game as a ".fsav" file in the
+// saves folder, named after the playthrough and the slot, and lists, reads, writes and deletes them.
+#pragma once
+
+#include "Common/CommonCore/ccVector.h"
+#include "Engine/World/WorldCore/wcoExport.h"
+
+#include <cstdint>
+#include <string>
+
+namespace CommonCore
+{
+    class ccMemoryStream;
+}
+
+namespace Korrin
+{
+    class aprSavedGame;
+    class aprSavedGamePC;
+
+    class KORRIN_API aprSaveDevicePC
+    {
+    public:
+        // Longest path the device builds, in UTF-16 units with its terminator.
+        static constexpr uint32_t kMaxPathUnits = 260;
+
+        // savesFolder: the environment's saves path (UTF-8, without a trailing separator).
+        explicit aprSaveDevicePC(std::string savesFolder);
+        virtual ~aprSaveDevicePC() = default;
+
+        // Writes the whole stream as the record's file (0 success, 1 failure), creating the saves folder
+        // and every missing folder above it first. The bytes go to a file beside the old one, which replaces
+        // it only once all of them are written and flushed: a failed or interrupted write leaves the
+        // previous save as it was.
+        virtual uint32_t write(const CommonCore::ccMemoryStream& stream, const aprSavedGame& record);
+        // Reads count bytes of the record's file into the stream (the whole file when count is 0; an empty
+        // file fails); 0 only when exactly count bytes were read. The game value is not used.
+        virtual uint32_t read(CommonCore::ccMemoryStream& stream, const aprSavedGame& record, uint32_t count, uint32_t gameValue);
+        // A new record named after the playthrough and the slot kind, every other field cleared.
+        virtual aprSavedGamePC* createRecord(uint32_t playthroughId, uint32_t kind);
+        virtual void describeRecord(aprSavedGame& record, const uint8_t* description, bool specialSlot);
+        virtual void setScreenshot(void* texture);
+        // Deletes the record's file (0 success, 1 failure).
+        virtual uint32_t deleteSave(const aprSavedGame& record);
+        // Appends a record for every readable ".fsav" file of the saves folder (always 0).
+        virtual uint32_t enumerate(CommonCore::ccVector<aprSavedGame*>& list);
+
+        // The file name of a record made now: the playthrough id, "_", and the slot's part.
+        static std::u16string s_makeFileName(uint32_t playthroughId, uint32_t kind);
+        // The path of a file of the saves folder; empty when it is longer than kMaxPathUnits.
+        std::string makePath(const std::u16string& fileName, const char* extension) const;
+
+        const std::string& getSavesFolder() const { return m_savesFolder; }
+
+    private:
+        std::string m_savesFolder;
+    };
+
+    // Creates the folder and every missing folder above it; true when it exists afterwards.
+    KORRIN_API bool aprCreateFolderPath(const std::string& folder);
+    // Writes the bytes to the file at pending, makes them durable, then gives that file the name path in
+    // one step; on any failure pending is removed and the file at path is left as it was.
+    KORRIN_API bool aprWriteFileReplacing(const std::string& path, const std::string& pending, const uint8_t* data, uint32_t size);
+    // The number of UTF-16 units of a UTF-8 text.
+    KORRIN_API std::size_t aprUtf16Length(const std::string& text);
+}
