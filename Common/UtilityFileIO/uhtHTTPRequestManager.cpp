@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace Korrin
@@ -29,19 +30,6 @@ namespace Korrin
         {
             CURL* handle = nullptr;
             ccString host;
-        };
-
-        // Holds the manager's lock for a scope.
-        class ScopedLock
-        {
-        public:
-            explicit ScopedLock(DAZE::PCriticalSection& lock) : m_lock(lock) { m_lock.lock(); }
-            ~ScopedLock() { m_lock.unlock(); }
-            ScopedLock(const ScopedLock&) = delete;
-            ScopedLock& operator=(const ScopedLock&) = delete;
-
-        private:
-            DAZE::PCriticalSection& m_lock;
         };
 
         // Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
@@ -289,7 +277,7 @@ namespace Korrin
 
     uint32_t uhtHTTPRequestManager::open()
     {
-        ScopedLock hold(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         if (m_root != nullptr)
             return kOpenAlreadyOpen;
         if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
@@ -311,7 +299,7 @@ namespace Korrin
 
     void uhtHTTPRequestManager::close()
     {
-        ScopedLock hold(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         for (void*& slot : m_connections)
         {
             auto* connection = static_cast<SConnection*>(slot);
@@ -335,13 +323,13 @@ namespace Korrin
 
     bool uhtHTTPRequestManager::isOpen()
     {
-        ScopedLock hold(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         return m_root != nullptr;
     }
 
     int32_t uhtHTTPRequestManager::connect(const char* host)
     {
-        ScopedLock hold(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         if (m_root == nullptr || !isHostText(host))
             return -1;
         uint32_t slot = 0;
@@ -370,7 +358,7 @@ namespace Korrin
 
     void uhtHTTPRequestManager::disconnect(int32_t slot)
     {
-        ScopedLock hold(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         if (slot < 0 || uint32_t(slot) >= m_connections.size())
             return;
         auto* connection = static_cast<SConnection*>(m_connections[uint32_t(slot)]);
@@ -384,14 +372,14 @@ namespace Korrin
 
     uint32_t uhtHTTPRequestManager::getSlotCount()
     {
-        ScopedLock hold(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         return m_connections.size();
     }
 
     bool uhtHTTPRequestManager::request(int32_t slot, uint32_t method, const char* path, uint32_t, uint32_t secure, const char* body,
                                         const ccVector<ccString>& headers, uhtSHTTPResponse* response)
     {
-        ScopedLock hold(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         if (m_root == nullptr || slot < 0 || uint32_t(slot) >= m_connections.size() || m_connections[uint32_t(slot)] == nullptr)
             return false;
         auto* connection = static_cast<SConnection*>(m_connections[uint32_t(slot)]);

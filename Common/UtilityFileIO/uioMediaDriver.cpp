@@ -56,16 +56,6 @@ namespace Korrin
             link->next = nullptr;
             link->previous = nullptr;
         }
-
-        // Unlocks the driver lock on every path out of a scope.
-        class LockScope
-        {
-        public:
-            explicit LockScope(DAZE::PSemaphoreCondition& condition) : m_lock(condition.getLock()) {}
-
-        private:
-            DAZE::PCriticalSectionSemaphoreLock m_lock;
-        };
     }
 
     // ---- Lists ----
@@ -204,7 +194,7 @@ namespace Korrin
         operation->m_driver = this;
         if (operation->m_request.notification != nullptr)
             operation->m_request.notification->onQueued(operation, &operation->m_request.userValue);
-        LockScope scope(m_lock);
+        DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
         push(operation);
         if (m_waiting.load(std::memory_order_acquire) != 0)
             m_lock.notify();
@@ -212,7 +202,7 @@ namespace Korrin
 
     bool uioMediaDriver::cancelOperation(uioFileOperation* operation)
     {
-        LockScope scope(m_lock);
+        DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
         if (!cancel(operation))
             return false;
         operation->m_driver = nullptr;
@@ -239,7 +229,7 @@ namespace Korrin
 
     void uioMediaDriver::stop()
     {
-        LockScope scope(m_lock);
+        DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
         m_running.store(0, std::memory_order_release);
         m_lock.notify();
     }
@@ -252,7 +242,7 @@ namespace Korrin
 
     void uioMediaDriver::resetStatistics()
     {
-        LockScope scope(m_lock);
+        DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
         m_statistics = uioSMediaDriverStatistics();
         if (m_waiting.load(std::memory_order_acquire) != 0)
         {
@@ -263,7 +253,7 @@ namespace Korrin
 
     uioSMediaDriverStatistics uioMediaDriver::getStatistics()
     {
-        LockScope scope(m_lock);
+        DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
         if (m_waiting.load(std::memory_order_acquire) != 0)
             m_statistics.currentWait = now() - m_waitStart;
         return m_statistics;
@@ -271,7 +261,7 @@ namespace Korrin
 
     void uioMediaDriver::addTime(double uioSMediaDriverStatistics::*field, double seconds)
     {
-        LockScope scope(m_lock);
+        DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
         m_statistics.*field += seconds;
     }
 
@@ -279,7 +269,7 @@ namespace Korrin
     {
         if (operation->m_reportLimit != 0 && bytes > operation->m_reportLimit)
             bytes = operation->m_reportLimit;
-        LockScope scope(m_lock);
+        DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
         m_statistics.readTime += now() - start;
         m_statistics.reads += 1;
         m_statistics.bytesRead += bytes;
@@ -313,7 +303,7 @@ namespace Korrin
             bool ending = false;
             if (m_inFlight.getCount() < kMaxInFlight)
             {
-                LockScope scope(m_lock);
+                DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
                 for (;;)
                 {
                     operation = takeNext();
@@ -385,7 +375,7 @@ namespace Korrin
         uioFileOperation* operation = nullptr;
         if (m_inFlight.isEmpty())
         {
-            LockScope scope(m_lock);
+            DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
             operation = takeNextUrgent();
         }
         else
@@ -599,7 +589,7 @@ namespace Korrin
         if (lastChunk != nullptr)
             *lastChunk = 1;
         {
-            LockScope scope(m_lock);
+            DAZE::PCriticalSectionSemaphoreLock scope(m_lock.getLock());
             m_statistics.streamedReads += 1;
         }
         operation->m_resultCode.store(code, std::memory_order_release);
