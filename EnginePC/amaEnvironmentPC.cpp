@@ -9,7 +9,10 @@
 #include "Engine/Appli/AppliMain/amaEnvironmentBootConfig.h"
 #include "Engine/Appli/AppliMain/amaEnvironmentMediaDriver.h"
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/World/WorldCore/wcoCrashReport.h"
+#include "Engine/World/WorldCore/wcoLogManager.h"
 #include "Platform/Clock/pltClock.h"
+#include "Platform/Crash/pltCrashDump.h"
 #include "Platform/Debug/pltDebugOutput.h"
 #include "Platform/Dialog/pltErrorOutput.h"
 #include "Platform/Dialog/pltMessageBox.h"
@@ -18,10 +21,10 @@
 #include "Platform/Shell/pltShellFolder.h"
 #include "Platform/System/pltSystemInfo.h"
 #include "Platform/Thread/pltThread.h"
+#include "SceneCore/Core/DAZEOS.h"
 #include "SceneCore/Core/PMemoryManager.h"
 
 #include <ctime>
-#include <mutex>
 #include <string>
 
 namespace Korrin
@@ -34,9 +37,6 @@ namespace Korrin
 
     namespace
     {
-        // Serialises concurrent crashes.
-        std::recursive_mutex s_crashLock;
-
         const char* text(const ccString& value) { return value.c_str() != nullptr ? value.c_str() : ""; }
 
         ccUniString widen(const char* narrow)
@@ -332,20 +332,64 @@ namespace Korrin
     Platform::FileHandle amaEnvironmentPC::openSnapshotDump() { return openDumpFile("daze_snapshot"); }
 
     // ---- Crash handling ----
+    //
+    // These run inside the crash filter, on the crashing thread's signal stack. The dump writer itself
+    // formats on its stack; what is not async-signal-safe here is said where it happens: the report
+    // lock and the file layer take locks, the path and the messages are built in heap strings, the
+    // local time reads the time zone, and the message box and the sender program use the heap too.
+    // A crash inside one of those services can therefore stop the handler; the process still ends
+    // by its signal only if the handler returns.
+
+    namespace
+    {
+        // Set by tests only, before any crash is handled.
+        amaSCrashMoment s_crashMomentOverride;
+        std::atomic<bool> s_hasCrashMomentOverride{false};
+
+        amaSCrashMoment currentCrashMoment()
+        {
+            if (s_hasCrashMomentOverride.load())
+                return s_crashMomentOverride;
+            amaSCrashMoment moment;
+            Platform::pltLocalTime now{};
+            // Not async-signal-safe: the local time reads the time zone under the C runtime's lock.
+            if (nowLocal(now))
+            {
+                moment.hours = now.hour;
+                moment.minutes = now.minute;
+                moment.seconds = now.second;
+            }
+            moment.threadId = Platform::currentThreadId();
+            return moment;
+        }
+    }
+
+    void amaEnvironmentPC::s_setCrashMomentOverride(const amaSCrashMoment* moment)
+    {
+        if (moment != nullptr)
+            s_crashMomentOverride = *moment;
+        s_hasCrashMomentOverride.store(moment != nullptr);
+    }
 
     int32_t amaEnvironmentPC::handleUnhandledException(const amaSExceptionInfo* exception)
     {
-        std::lock_guard<std::recursive_mutex> guard(s_crashLock);
+        // Not async-signal-safe: a recursive mutex. A crash on another thread while this one is handled
+        // waits here.
+        DAZE::PCriticalSection& lock = wcoCrashReport::s_getReportLock();
+        const bool locked = lock.isInitialized();
+        if (locked)
+            lock.lock();
         s_crashing.store(true);
         auto* environment = dynamic_cast<amaEnvironmentPC*>(amaEnvironment::s_instance);
-        if (environment == nullptr)
-            return kContinueSearch;
-        if (environment->m_storeProfile != nullptr && environment->m_config.steamDumps != 0)
+        if (environment != nullptr)
         {
-            environment->m_storeProfile->handleCrash(exception);
-            return kContinueSearch;
+            if (environment->m_storeProfile != nullptr && environment->m_config.steamDumps != 0)
+                environment->m_storeProfile->handleCrash(exception);
+            else
+                environment->writeCrashDump(exception);
         }
-        environment->writeCrashDump(exception);
+        if (locked)
+            lock.unlock();
         return kContinueSearch;
     }
 
@@ -372,6 +416,7 @@ namespace Korrin
                 if (!kept)
                 {
                     *writeFlags &= ~kDumpWriteDataSegments;
+                    // Not async-signal-safe: the line is built on the heap.
                     ccString line;
                     line.format("Excluding module data sections: %s \n", path.c_str());
                     Platform::outputDebugString(text(line));
@@ -391,54 +436,60 @@ namespace Korrin
 
     void amaEnvironmentPC::writeCrashDump(const amaSExceptionInfo* exception)
     {
-        // Only the module beside the program is loaded: never one found through a search path.
+        // The module from the program's own folder, else by its name through the system's search.
         const char* remembered = nullptr;
-        void* module = Platform::loadModuleBesideProgram(kDumpModuleName);
+        Platform::DumpModuleHandle module = Platform::loadDumpModule(kDumpModuleName, Platform::kDumpModuleBesideProgram);
+        if (module == nullptr)
+            module = Platform::loadDumpModule(kDumpModuleName, Platform::kDumpModuleSystemSearch);
         amaMiniDumpWriteDumpFunction writeDump = nullptr;
         if (module == nullptr)
             remembered = "DBGHELP.DLL not found";
         else
         {
-            writeDump = reinterpret_cast<amaMiniDumpWriteDumpFunction>(Platform::getModuleSymbol(module, kDumpFunctionName));
+            writeDump = reinterpret_cast<amaMiniDumpWriteDumpFunction>(Platform::getDumpModuleSymbol(module, kDumpFunctionName));
             if (writeDump == nullptr)
                 remembered = "DBGHELP.DLL too old";
         }
 
-        ccString dumpPath;
-        bool written = false;
+        // Pending log writes are finished first, unless the allocator they may need is held by a thread.
+        DAZE::PMemoryManager* allocator = DAZE::PMemoryManager::s_get();
+        if ((allocator == nullptr || !allocator->isLocked()) && wcoLogManager::s_instance != nullptr)
+            wcoLogManager::s_instance->setAsyncFileLogs(false);
+
         if (writeDump != nullptr)
         {
-            Platform::pltLocalTime now{};
-            nowLocal(now);
-            dumpPath = getLogFolderPath();
+            const amaSCrashMoment moment = currentCrashMoment();
+            // Not async-signal-safe: the path is built on the heap and the log folder is created.
+            ccString dumpPath = getLogFolderPath();
             dumpPath +=
-                s_makeDumpFileName(text(m_sessionPrefix), "dump", now.hour, now.minute, now.second, Platform::currentThreadId(), ".dmp");
+                s_makeDumpFileName(text(m_sessionPrefix), "dump", moment.hours, moment.minutes, moment.seconds, moment.threadId, ".dmp");
             Platform::FileHandle file = createNewFile(text(dumpPath));
             if (file == Platform::kInvalidFileHandle)
             {
                 ccString message;
                 message.format("Failed to create file '%s' (error %d)", text(dumpPath), int(Platform::lastFileError()));
                 showCrashMessage(text(message));
-                Platform::freeModule(module);
+                Platform::freeDumpModule(module);
                 return;
             }
-            uint32_t kind = m_fullDump ? kDumpWithFullMemory : kDumpWithDataSegments;
-            written = writeDump(file, kind, exception, &s_dumpFilter);
+            const uint32_t kind = m_fullDump ? kDumpWithFullMemory : kDumpWithDataSegments;
+            const bool written = writeDump(file, kind, exception, &s_dumpFilter);
+            const uint32_t error = Platform::lastFileError();
             Platform::closeFile(file);
             if (!written)
             {
                 ccString message;
-                message.format("MiniDumpWriteDump failed - file: '%s' - error: 0x%8x - message: %s", text(dumpPath),
-                               unsigned(Platform::lastFileError()), "the dump writer reported a failure");
+                message.format("MiniDumpWriteDump failed - file: '%s' - error: 0x%8x - message: %s", text(dumpPath), unsigned(error),
+                               Platform::systemErrorText(error));
                 showCrashMessage(text(message));
-                Platform::freeModule(module);
+                Platform::freeDumpModule(module);
                 return;
             }
             if (m_config.sendCrashReport != 0)
                 startCrashReportSender(text(dumpPath), exception);
         }
         if (module != nullptr)
-            Platform::freeModule(module);
+            Platform::freeDumpModule(module);
         if (remembered != nullptr)
             showCrashMessage(remembered);
     }

@@ -8,6 +8,7 @@
 #include "Common/CommonCore/ccUniString.h"
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
 #include "Engine/World/WorldCore/wcoExport.h"
+#include "Platform/Crash/pltCrashDump.h"
 #include "Platform/File/pltFile.h"
 #include "ProfileInterfaceEGS/pieProfileAPI.h"
 
@@ -19,35 +20,38 @@ namespace Korrin
     class amaEnvironmentMediaDriver;
     class uioWin32FileSystem;
 
-    // An unhandled fault as the crash handling sees it.
-    struct amaSExceptionInfo
-    {
-        uint32_t code = 0;             // the signal number
-        uint32_t flags = 0;            // the signal's code
-        const void* address = nullptr; // the faulting address
-    };
+    // An unhandled fault as the crash handling sees it: the signal, its code and the faulting address.
+    using amaSExceptionInfo = Platform::CrashException;
 
-    // What the crash-dump module's writer is asked for a module: may its data segments be written?
+    // What the crash-dump module's writer asks its module filter about.
     enum amaEDumpCallback : uint32_t
     {
-        amaEDumpCallback_Module = 0,
-        amaEDumpCallback_Thread = 1,
-        amaEDumpCallback_ThreadEx = 2,
-        amaEDumpCallback_IncludeThread = 3,
-        amaEDumpCallback_IncludeModule = 4,
-        amaEDumpCallback_Other = 5,
+        amaEDumpCallback_Module = Platform::kDumpCallbackModule,
+        amaEDumpCallback_Thread = Platform::kDumpCallbackThread,
+        amaEDumpCallback_ThreadEx = Platform::kDumpCallbackThreadEx,
+        amaEDumpCallback_IncludeThread = Platform::kDumpCallbackIncludeThread,
+        amaEDumpCallback_IncludeModule = Platform::kDumpCallbackIncludeModule,
+        amaEDumpCallback_Other = Platform::kDumpCallbackMemory,
     };
     // The module write flag of the data segments.
-    inline constexpr uint32_t kDumpWriteDataSegments = 0x2;
+    inline constexpr uint32_t kDumpWriteDataSegments = Platform::kDumpWriteDataSegments;
     // Dump kinds: data segments with indirectly referenced memory, or the full memory.
-    inline constexpr uint32_t kDumpWithDataSegments = 0x1 | 0x40;
-    inline constexpr uint32_t kDumpWithFullMemory = 0x2;
+    inline constexpr uint32_t kDumpWithDataSegments = Platform::kDumpWithDataSegments | Platform::kDumpWithIndirectlyReferencedMemory;
+    inline constexpr uint32_t kDumpWithFullMemory = Platform::kDumpWithFullMemory;
 
     // The crash-dump module's writer, "MiniDumpWriteDump" of the module "DBGHELP.DLL": writes a dump of
     // the current process into the open file; the filter is asked for every module and thread. True on success.
-    using amaDumpFilter = bool (*)(uint32_t callback, const char* modulePath, uint32_t* writeFlags);
-    using amaMiniDumpWriteDumpFunction = bool (*)(Platform::FileHandle file, uint32_t dumpKind, const amaSExceptionInfo* exception,
-                                                  amaDumpFilter filter);
+    using amaDumpFilter = Platform::DumpCallback;
+    using amaMiniDumpWriteDumpFunction = Platform::MiniDumpWriteDumpFunction;
+
+    // The moment a crash dump is named after: the local time and the crashing thread.
+    struct amaSCrashMoment
+    {
+        int32_t hours = 0;
+        int32_t minutes = 0;
+        int32_t seconds = 0;
+        uint64_t threadId = 0;
+    };
 
     class KORRIN_API amaEnvironmentPC : public amaEnvironment, public pieMemoryCallbacks, public pieErrorCallbacks
     {
@@ -110,15 +114,20 @@ namespace Korrin
 
         // ---- Crash handling ----
 
-        // The unhandled-fault handler: marks the crash, then hands the fault to the store profile
-        // (configuration's steamDumps on and a profile bound) or writes the engine's crash dump. Always
-        // lets the search for a handler continue.
+        // The unhandled-fault handler (the process's crash filter, installed by wcoCrashReport): under
+        // the report lock it marks the crash, then hands the fault to the store profile (configuration's
+        // steamDumps on and a profile bound) or writes the engine's crash dump. Always lets the search
+        // for a handler continue: the signal's default action then ends the process.
         static int32_t handleUnhandledException(const amaSExceptionInfo* exception);
         // True once a crash was handled (the frame watchdog stops when it sees it).
         static bool s_isCrashing() { return s_crashing.load(); }
-        // Writes the crash dump through the crash-dump module beside the program; failures are shown in
-        // the message box. The full-dump flag asks for the whole memory.
+        // Writes the crash dump "<session prefix>_dump_hh-mm-ss_<thread>.dmp" in the log folder through
+        // the crash-dump module (from the program's folder, else through the system's search); failures
+        // are shown in the message box. The full-dump flag asks for the whole memory.
         void writeCrashDump(const amaSExceptionInfo* exception);
+        // Test seam: names the next crash dumps after this moment instead of the clock and the calling
+        // thread (null goes back to them).
+        static void s_setCrashMomentOverride(const amaSCrashMoment* moment);
         void setFullDump(bool full) { m_fullDump = full; }
         // Starts the crash-report sender beside the program with the dump path (sendCrashReport only).
         void startCrashReportSender(const char* dumpPath, const amaSExceptionInfo* exception);

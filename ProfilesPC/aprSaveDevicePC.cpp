@@ -208,8 +208,9 @@ namespace Korrin
         return ok;
     }
 
-    uint32_t aprSaveDevicePC::write(const CommonCore::ccMemoryStream& stream, const aprSavedGame& record)
+    uint32_t aprSaveDevicePC::write(aprPlayerProfile* profile, const CommonCore::ccMemoryStream& stream, const aprSavedGame& record)
     {
+        (void)profile;
         const std::u16string& name = fileNameOf(record);
         std::string path = makePath(name, kSaveExtension);
         std::string pending = makePath(name, kPendingSuffix);
@@ -218,8 +219,10 @@ namespace Korrin
         return aprWriteFileReplacing(path, pending, stream.getBuffer(), stream.getSize()) ? 0 : 1;
     }
 
-    uint32_t aprSaveDevicePC::read(CommonCore::ccMemoryStream& stream, const aprSavedGame& record, uint32_t count, uint32_t gameValue)
+    uint32_t aprSaveDevicePC::read(aprPlayerProfile* profile, CommonCore::ccMemoryStream& stream, const aprSavedGame& record,
+                                   uint32_t count, uint32_t gameValue)
     {
+        (void)profile;
         (void)gameValue;
         std::string path = makePath(fileNameOf(record), kSaveExtension);
         if (path.empty())
@@ -257,7 +260,7 @@ namespace Korrin
         return result;
     }
 
-    aprSavedGamePC* aprSaveDevicePC::createRecord(uint32_t playthroughId, uint32_t kind)
+    aprSavedGame* aprSaveDevicePC::createRecord(uint32_t playthroughId, uint32_t kind)
     {
         aprSavedGamePC* record = new aprSavedGamePC();
         record->m_fileName = s_makeFileName(playthroughId, kind);
@@ -271,17 +274,18 @@ namespace Korrin
         (void)specialSlot;
     }
 
-    void aprSaveDevicePC::setScreenshot(void* texture) { (void)texture; }
+    void aprSaveDevicePC::setScreenshot(DAZE::PTexture* texture) { (void)texture; }
 
-    uint32_t aprSaveDevicePC::deleteSave(const aprSavedGame& record)
+    uint32_t aprSaveDevicePC::deleteSave(aprPlayerProfile* profile, const aprSavedGame& record)
     {
+        (void)profile;
         std::string path = makePath(fileNameOf(record), kSaveExtension);
         if (path.empty() || !Platform::deleteFile(path.c_str()))
             return 1;
         return 0;
     }
 
-    uint32_t aprSaveDevicePC::enumerate(CommonCore::ccVector<aprSavedGame*>& list)
+    uint32_t aprSaveDevicePC::enumerate(aprPlayerProfile* profile, CommonCore::ccVector<aprSavedGame*>& list)
     {
         // The listing names every entry; the ".fsav" files among them are the saves.
         std::string pattern = m_savesFolder + "/*";
@@ -297,7 +301,7 @@ namespace Korrin
             aprSavedGamePC* record = new aprSavedGamePC();
             record->m_fileName = fromUtf8(std::string(entry.name, stemLength));
             CommonCore::ccMemoryStream bytes;
-            if (read(bytes, *record, kSaveHeaderSize, 0) != 0)
+            if (read(profile, bytes, *record, kSaveHeaderSize, 0) != 0)
             {
                 delete record;
                 continue;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Common/CommonCore/ccVector.h"
+#include "Engine/Appli/AppliProfiles/aprSaveDevice.h"
 #include "Engine/World/WorldCore/wcoExport.h"
 
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace Korrin
     class aprSavedGame;
     class aprSavedGamePC;
 
-    class KORRIN_API aprSaveDevicePC
+    // The profile argument of the operations is not used: the PC keeps one saves folder for every user.
+    class KORRIN_API aprSaveDevicePC : public aprSaveDevice
     {
     public:
         // Longest path the device builds, in UTF-16 units with its terminator.
@@ -26,24 +28,26 @@ namespace Korrin
 
         // savesFolder: the environment's saves path (UTF-8, without a trailing separator).
         explicit aprSaveDevicePC(std::string savesFolder);
-        virtual ~aprSaveDevicePC() = default;
+        ~aprSaveDevicePC() override = default;
 
         // Writes the whole stream as the record's file (0 success, 1 failure), creating the saves folder
         // and every missing folder above it first. The bytes go to a file beside the old one, which replaces
         // it only once all of them are written and flushed: a failed or interrupted write leaves the
         // previous save as it was.
-        virtual uint32_t write(const CommonCore::ccMemoryStream& stream, const aprSavedGame& record);
+        uint32_t write(aprPlayerProfile* profile, const CommonCore::ccMemoryStream& stream, const aprSavedGame& record) override;
         // Reads count bytes of the record's file into the stream (the whole file when count is 0; an empty
         // file fails); 0 only when exactly count bytes were read. The game value is not used.
-        virtual uint32_t read(CommonCore::ccMemoryStream& stream, const aprSavedGame& record, uint32_t count, uint32_t gameValue);
+        uint32_t read(aprPlayerProfile* profile, CommonCore::ccMemoryStream& stream, const aprSavedGame& record, uint32_t count,
+                      uint32_t gameValue) override;
         // A new record named after the playthrough and the slot kind, every other field cleared.
-        virtual aprSavedGamePC* createRecord(uint32_t playthroughId, uint32_t kind);
-        virtual void describeRecord(aprSavedGame& record, const uint8_t* description, bool specialSlot);
-        virtual void setScreenshot(void* texture);
+        aprSavedGame* createRecord(uint32_t playthroughId, uint32_t kind) override;
+        // Nothing on PC.
+        void describeRecord(aprSavedGame& record, const uint8_t* description, bool specialSlot) override;
+        void setScreenshot(DAZE::PTexture* texture) override;
         // Deletes the record's file (0 success, 1 failure).
-        virtual uint32_t deleteSave(const aprSavedGame& record);
+        uint32_t deleteSave(aprPlayerProfile* profile, const aprSavedGame& record) override;
         // Appends a record for every readable ".fsav" file of the saves folder (always 0).
-        virtual uint32_t enumerate(CommonCore::ccVector<aprSavedGame*>& list);
+        uint32_t enumerate(aprPlayerProfile* profile, CommonCore::ccVector<aprSavedGame*>& list) override;
 
         // The file name of a record made now: the playthrough id, "_", and the slot's part.
         static std::u16string s_makeFileName(uint32_t playthroughId, uint32_t kind);

@@ -2,8 +2,8 @@
 #include "ProfilesPC/aprSaveFileFormat.h"
 
 #include "Common/CommonCore/ccMemoryStream.h"
+#include "Engine/Appli/AppliProfiles/aprSavedGame.h"
 #include "Platform/Clock/pltClock.h"
-#include "ProfilesPC/aprSavedGame.h"
 
 #include <zlib.h>
 
@@ -258,6 +258,38 @@ namespace Korrin
         return ok && status == Z_STREAM_END;
     }
 
+    bool decompressSaveStream(const uint8_t* data, uint32_t size, uint32_t maxOutput, CommonCore::ccMemoryStream& out)
+    {
+        if (data == nullptr || size == 0)
+            return false;
+        z_stream zs;
+        std::memset(&zs, 0, sizeof(zs));
+        // Window bits 15 + 16: the gzip wrapper only.
+        if (inflateInit2_(&zs, 15 + 16, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK)
+            return false;
+        zs.next_in = const_cast<Bytef*>(data);
+        zs.avail_in = size;
+        uint8_t chunk[16384];
+        int status = Z_OK;
+        bool ok = true;
+        uint64_t total = 0;
+        while (ok && status == Z_OK)
+        {
+            zs.next_out = chunk;
+            zs.avail_out = sizeof(chunk);
+            status = inflate(&zs, Z_NO_FLUSH);
+            uint32_t produced = static_cast<uint32_t>(sizeof(chunk) - zs.avail_out);
+            total += produced;
+            // The output is bounded before it is kept: a small stream must not grow without limit.
+            if ((status != Z_OK && status != Z_STREAM_END) || total > maxOutput || (produced != 0 && !out.write(chunk, produced)))
+                ok = false;
+            else if (status == Z_OK && produced == 0 && zs.avail_in == 0)
+                ok = false; // the input ended inside the stream
+        }
+        inflateEnd(&zs);
+        return ok && status == Z_STREAM_END;
+    }
+
     bool assembleSaveFile(CommonCore::ccMemoryStream& out, const aprSSaveHeader& header, const uint8_t* data, uint32_t dataSize,
                           const uint8_t* screenshot, uint32_t screenshotSize)
     {
@@ -324,6 +356,28 @@ namespace Korrin
         record.m_sortTime = record.m_unreadable ? 0 : header.timeStamp;
     }
 
+    std::string makeSafeFileNamePart(const std::string& text)
+    {
+        // The text comes from a file: separators, drive marks, parent references and control characters
+        // would let it name a place outside the folder it is written into.
+        std::string safe;
+        safe.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+        {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c == '.' && i + 1 < text.size() && text[i + 1] == '.')
+            {
+                safe.push_back('_');
+                ++i;
+            }
+            else if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7F)
+                safe.push_back('_');
+            else
+                safe.push_back(char(c));
+        }
+        return safe;
+    }
+
     std::string makeSaveDumpFileName(const aprSavedGame& record)
     {
         uint32_t playthroughId;
@@ -332,7 +386,7 @@ namespace Korrin
         char when[96];
         std::snprintf(when, sizeof(when), "%d-%d-%d_%02dh%02dm%02ds", int(date.getDay()), int(date.getMonth()), int(date.getYear()),
                       int(date.getHour()), int(date.getMinute()), int(date.getSecond()));
-        std::string text = getSaveDescriptionText(record.m_description);
+        std::string text = makeSafeFileNamePart(getSaveDescriptionText(record.m_description));
         std::string name = "ConsoleSave_" + std::to_string(playthroughId) + "_" + text + "_" + when + ".fsav";
         return name;
     }

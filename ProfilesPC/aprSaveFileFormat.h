@@ -92,6 +92,10 @@ namespace Korrin
     // to out; false when zlib fails or the stream cannot grow.
     KORRIN_API bool compressSaveStream(const uint8_t* data, uint32_t size, CommonCore::ccMemoryStream& out);
 
+    // Decompresses a gzip stream (one member) appended to out; false when the data is not a whole gzip
+    // stream, or when it would give more than maxOutput bytes (nothing more is kept then).
+    KORRIN_API bool decompressSaveStream(const uint8_t* data, uint32_t size, uint32_t maxOutput, CommonCore::ccMemoryStream& out);
+
     // Assembles a whole save file in out: the header (whose data size must be the compressed data's
     // length), the compressed save data, the compressed screenshot database. The buffer is reserved once
     // for all three pieces. False when the sizes disagree or the stream cannot take the bytes.
@@ -109,6 +113,11 @@ namespace Korrin
     // Fills the base part of a saved-game record from a header.
     KORRIN_API void makeSavedGameRecord(aprSavedGame& record, const aprSSaveHeader& header);
 
-    // The name of a dump of a saved game: "ConsoleSave_<playthrough>_<description text>_<d-m-y_hhhmmmsss>.fsav".
+    // The text with "/", "\", ":", ".." and control characters each replaced by "_", so that it can
+    // be part of a file name without naming another folder.
+    KORRIN_API std::string makeSafeFileNamePart(const std::string& text);
+
+    // The name of a dump of a saved game (the description text made safe): "ConsoleSave_<playthrough>_<description
+    // text>_<d-m-y_hhhmmmsss>.fsav".
     KORRIN_API std::string makeSaveDumpFileName(const aprSavedGame& record);
 }

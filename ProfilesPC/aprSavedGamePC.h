@@ -1,7 +1,7 @@
 // aprSavedGamePC: a saved-game record of the PC build, which adds the name of its file.
 #pragma once
 
-#include "ProfilesPC/aprSavedGame.h"
+#include "Engine/Appli/AppliProfiles/aprSavedGame.h"
 
 #include <string>
 

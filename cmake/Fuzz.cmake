@@ -15,8 +15,11 @@ if(BRASMOOR_FUZZ)
     message(FATAL_ERROR "BRASMOOR_FUZZ needs clang (use the preset \"fuzz\")")
   endif()
   # Coverage for every object of the build; the fuzzer's own main is linked into targets only.
+  # The ignore list leaves out rapidjson's headers: their stacks add an offset to a null pointer on the
+  # first push, which clang reports and gcc does not; the library is used as Debian ships it.
   add_compile_options(-O1 -g -fsanitize=fuzzer-no-link,address,undefined
-                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+                      -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt)
   add_link_options(-fsanitize=address,undefined)
   add_custom_target(fuzz_targets)
   set_property(GLOBAL PROPERTY BRASMOOR_FUZZ_MANIFEST "")

@@ -61,7 +61,19 @@ namespace Brasmoor_test
             _exit(127);
         }
         LauncherRun run;
-        for (int i = 0; i < 10000 && !catchesSignal(pid, signalNumber); ++i)
+        // Signal 0: no signal is sent; the program is given ten seconds to end by itself.
+        for (int i = 0; signalNumber == 0 && i < 10000; ++i)
+        {
+            if (waitpid(pid, &run.status, WNOHANG) == pid)
+            {
+                pid = -1;
+                break;
+            }
+            usleep(1000);
+        }
+        if (signalNumber == 0 && pid > 0)
+            signalNumber = SIGKILL;
+        for (int i = 0; pid > 0 && signalNumber != SIGKILL && i < 10000 && !catchesSignal(pid, signalNumber); ++i)
         {
             if (waitpid(pid, &run.status, WNOHANG) == pid)
             {
@@ -90,6 +102,9 @@ namespace Brasmoor_test
             m_folder = fs::temp_directory_path() / ("brasmoor_launcher_" + std::to_string(getpid()));
             fs::remove_all(m_folder);
             fs::create_directories(m_folder / "boot");
+            // The demo packs that the build writes beside the launcher's run folder: a game without its
+            // data ends its start-up as failed.
+            fs::copy(fs::path(BRASMOOR_LAUNCHER_PATH).parent_path().parent_path() / "run" / "packs", m_folder / "packs");
         }
         void TearDown() override { fs::remove_all(m_folder); }
 
@@ -117,6 +132,17 @@ namespace Brasmoor_test
         LauncherRun run = runLauncher(m_folder, {}, SIGINT);
         ASSERT_TRUE(WIFEXITED(run.status)) << run.errorOutput;
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.errorOutput;
+    }
+
+    // Without its data packs the start-up cannot mount the game data: the failure is reported and the
+    // run ends by itself with exit code 1.
+    TEST_F(BrasmoorLauncher, WithoutDataTheStartUpFailsAndTheRunEndsWithExitCodeOne)
+    {
+        fs::remove_all(m_folder / "packs");
+        LauncherRun run = runLauncher(m_folder, {"-quickboot"}, 0);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.errorOutput;
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << run.errorOutput;
+        EXPECT_NE(run.errorOutput.find("the game data could not be mounted"), std::string::npos) << run.errorOutput;
     }
 
     // The two markers are in the program's dynamic symbol table (the engine library does not need them).

@@ -183,6 +183,15 @@ namespace Korrin
 
     // ---- Life cycle ----
 
+    namespace
+    {
+        std::atomic<bool> s_resourceCreationOnLoadingThreads{false};
+    }
+
+    void urmLinkResolver::s_setResourceCreationOnLoadingThreads(bool allowed) { s_resourceCreationOnLoadingThreads = allowed; }
+
+    bool urmLinkResolver::s_getResourceCreationOnLoadingThreads() { return s_resourceCreationOnLoadingThreads; }
+
     PResult urmLinkResolver::s_initialize()
     {
         if (s_initialized.load())

@@ -190,6 +190,10 @@ namespace Korrin
         static DAZE::PResult s_initialize();
         static void s_terminate();
         static bool s_isInitialized();
+        // Whether the render device can create resources on the loading threads (and no frame-capture
+        // tool needs them made on the main thread); told by the start-up. False until told.
+        static void s_setResourceCreationOnLoadingThreads(bool allowed);
+        static bool s_getResourceCreationOnLoadingThreads();
         static DAZE::PCriticalSectionSemaphore* getLock(urmELock lock);
 
         // ---- Loading ----

@@ -223,6 +223,8 @@ namespace Korrin
     {
         if (m_started != 0)
             return DAZE::PE_NO_ERROR;
+        // A manager started again (after an orderly shutdown stopped its deferral) defers unloads anew.
+        m_deferringUnloads = 1;
         urmDatabaseProxy::s_enablePooledAllocation();
         DAZE::PResult result = urmLinkResolver::s_initialize();
         if (result != DAZE::PE_NO_ERROR)

@@ -223,7 +223,25 @@ namespace Korrin
         hold();
     }
 
+    uthBarrierTask::uthBarrierTask(const char* name) : uthTask(name, 0xFFFFFFFFu)
+    {
+        setPriority(5);
+        setRunInlineWhenWaited(true);
+        hold();
+    }
+
     void uthBarrierTask::doWork(uthWorkerThread*) {}
+
+    uthEmptyWaitableTask::uthEmptyWaitableTask(const char* name) : uthTask(name, 0xFFFFFFFFu)
+    {
+        setPriority(5);
+        setRunInlineWhenWaited(true);
+        hold();
+    }
+
+    void uthEmptyWaitableTask::doWork(uthWorkerThread*) {}
+
+    uthMainThreadEmptyWaitableTask::uthMainThreadEmptyWaitableTask(const char* name) : uthEmptyWaitableTask(name) { setLane(1); }
 
     void uthMainThreadTask::doWork(uthWorkerThread* worker)
     {
@@ -436,6 +454,15 @@ namespace Korrin
     }
 
     uthTaskManager::~uthTaskManager() { m_lock.terminate(); }
+
+    namespace
+    {
+        std::atomic<uint32_t> s_parallelJobCount{1};
+    }
+
+    void uthTaskManager::s_setParallelJobCount(uint32_t count) { s_parallelJobCount = count == 0 ? 1 : count; }
+
+    uint32_t uthTaskManager::s_getParallelJobCount() { return s_parallelJobCount; }
 
     uthTaskManager* uthTaskManager::s_create()
     {
@@ -682,8 +709,15 @@ namespace Korrin
         return popTask(record, lock, floor);
     }
 
+    void uthTaskManager::resetFrameStatistics(double frameStartSeconds)
+    {
+        m_frameStartTime.store(frameStartSeconds, std::memory_order_release);
+        m_frameTaskCount.store(0, std::memory_order_release);
+    }
+
     void uthTaskManager::executeTask(uthWorkerThread* record, uthTask* task)
     {
+        m_frameTaskCount.fetch_add(1, std::memory_order_relaxed);
         task->doWork(record);
         task->releaseDependents();
         DAZE::PEventRecord* event = task->m_completionEvent;

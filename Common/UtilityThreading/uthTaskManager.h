@@ -127,6 +127,10 @@ namespace Korrin
         void setRecycler(uthTaskRecycler* recycler) { m_recycler = recycler; }
         uint32_t getDependentCount() const { return m_dependents.size(); }
         uthTask* getDependent(uint32_t index) const { return m_dependents[index]; }
+        // The threads the task is meant for, one bit per thread (all bits at construction). The queue
+        // picks tasks by lane; the mask travels with the task for the profiler and the frame graph.
+        uint32_t getThreadMask() const { return m_threadMask; }
+        void setThreadMask(uint32_t mask) { m_threadMask = mask; }
         bool isInList() const { return next != this; }
 
     private:
@@ -157,6 +161,7 @@ namespace Korrin
         DAZE::PEventRecord* m_completionEvent = nullptr;
         uint8_t* m_completionFlag = nullptr;
         int32_t m_lane = kUthDefaultLane;
+        uint32_t m_threadMask = 0xFFFFFFFFu;
         uint32_t m_colour;
         uthTaskRecycler* m_recycler = nullptr;
     };
@@ -167,7 +172,25 @@ namespace Korrin
     {
     public:
         uthBarrierTask();
+        // The same with its own name (a frame's named barriers).
+        explicit uthBarrierTask(const char* name);
         void doWork(uthWorkerThread* worker) override;
+    };
+
+    // A point to wait on: empty work, priority 5, run inline when waited, held at once. A thread
+    // waits for it with uthTaskManager::waitAndHelp, which releases the hold.
+    class CC_API uthEmptyWaitableTask : public uthTask
+    {
+    public:
+        explicit uthEmptyWaitableTask(const char* name);
+        void doWork(uthWorkerThread* worker) override;
+    };
+
+    // The same, queued in lane 1 (the application threads), so that the waiting main thread runs it.
+    class CC_API uthMainThreadEmptyWaitableTask : public uthEmptyWaitableTask
+    {
+    public:
+        explicit uthMainThreadEmptyWaitableTask(const char* name);
     };
 
     // Work for the main thread: run is called only on the first external record (index 0). Subclasses
@@ -339,6 +362,10 @@ namespace Korrin
         // Lets the calling thread run queued tasks of the one manager for that many milliseconds
         // (helpFor, spinning, floor 0); nothing without a manager or on a thread it does not know.
         static void s_helpForMilliseconds(float milliseconds);
+        // The engine-wide number of jobs that work may be split into, set by the application's start-up
+        // from its worker count; at least 1 (a smaller value is taken as 1). 1 before it is set.
+        static void s_setParallelJobCount(uint32_t count);
+        static uint32_t s_getParallelJobCount();
 
         // Once, before any task is queued. The first failure (an event or thread that cannot be
         // created stops the creation of further events or threads).
@@ -368,6 +395,11 @@ namespace Korrin
         void setGroupPriority(int32_t group, int32_t scanPriority);
         int32_t getGroupSixPriority() const { return m_groupSixPriority; }
         void setHooks(Hook beginHook, Hook endHook);
+        // The per-frame statistics: the frame's start time (seconds) and the number of tasks run since
+        // it; resetFrameStatistics starts a new frame.
+        void resetFrameStatistics(double frameStartSeconds);
+        double getFrameStartTime() const { return m_frameStartTime.load(std::memory_order_acquire); }
+        uint32_t getFrameTaskCount() const { return m_frameTaskCount.load(std::memory_order_acquire); }
         // A new frame on every record's frame allocator, external records first.
         void beginFrame();
 
@@ -428,5 +460,7 @@ namespace Korrin
         uint32_t m_queuedPerLane[kUthLaneCount] = {};
         Hook m_beginHook = nullptr;
         Hook m_endHook = nullptr;
+        std::atomic<double> m_frameStartTime{0.0};
+        std::atomic<uint32_t> m_frameTaskCount{0};
     };
 }

@@ -2,6 +2,8 @@
 // calls it only while a game module is loaded.
 #pragma once
 
+#include "Common/CommonCore/ccVector.h"
+
 #include <cstdint>
 
 namespace CommonCore
@@ -11,6 +13,9 @@ namespace CommonCore
 
 namespace Korrin
 {
+    struct ginSDialogGraphInfo;
+    class urmResourceContext;
+
     class gcoGameInterface
     {
     public:
@@ -26,5 +31,25 @@ namespace Korrin
         virtual void destroyGameSession(uint32_t sessionId) = 0;
         // With the session current: completes and clears the game session manager's queued operations.
         virtual void finishSessionOperations() = 0;
+        // Appends the game's dialog graphs for the sound-authoring tool; a game without any adds none.
+        virtual void getDialogGraphInfo(CommonCore::ccVector<ginSDialogGraphInfo>& /*graphs*/) {}
+
+        // The start-up's hooks. Each has an empty default, so that a game that needs none of them (and
+        // the tests' games) overrides only what it uses.
+        // After the engine's libraries are loaded.
+        virtual void loadCustomEnums() {}
+        // The options hook, before the game libraries load (only with the configuration's callOptionsHook).
+        virtual void flagSessionForLibraryLoad() {}
+        // The settings hook, with the configuration's editorLevelMode byte.
+        virtual void loadGameLibraries(uint8_t /*editorLevelMode*/) {}
+        // Adds the game's global resources to the locked "global" context.
+        virtual void collectPreloadResources(urmResourceContext* /*lockedContext*/) {}
+        // Tells the game that the start-up has finished.
+        virtual void setGameStateFlag(bool /*startUpFinished*/) {}
+
+        // The text reload after a change of text language: the game keeps the state of its interface
+        // before the texts are refreshed, and rebuilds its interface after. Empty defaults.
+        virtual void getGuiState() {}
+        virtual void resetGui() {}
     };
 }

@@ -1,10 +1,13 @@
 // Machine and process facts from the C library and /proc.
 #include "Platform/System/pltSystemInfo.h"
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <pwd.h>
 #include <set>
 #include <unistd.h>
@@ -136,8 +139,61 @@ namespace Platform
         return !out.empty();
     }
 
+    namespace
+    {
+        // Names installed by tests; guarded, as any thread may ask.
+        std::mutex s_machineNamesLock;
+        bool s_hasTestComputer = false;
+        bool s_hasTestUser = false;
+        std::string s_testComputer;
+        std::string s_testUser;
+        std::atomic<uint64_t> s_machineNameQueries{0};
+
+        bool testName(bool user, std::string& out)
+        {
+            std::lock_guard<std::mutex> lock(s_machineNamesLock);
+            if (user ? !s_hasTestUser : !s_hasTestComputer)
+                return false;
+            out = user ? s_testUser : s_testComputer;
+            return true;
+        }
+    }
+
+    void setMachineNamesForTest(const char* computer, const char* user)
+    {
+        std::lock_guard<std::mutex> lock(s_machineNamesLock);
+        s_hasTestComputer = computer != nullptr;
+        s_testComputer = computer != nullptr ? computer : "";
+        s_hasTestUser = user != nullptr;
+        s_testUser = user != nullptr ? user : "";
+    }
+
+    uint64_t machineNameQueryCount() { return s_machineNameQueries.load(); }
+
+    bool computerName(std::string& out)
+    {
+        s_machineNameQueries.fetch_add(1);
+        if (testName(false, out))
+            return true;
+        char host[256] = {};
+        if (gethostname(host, sizeof(host) - 1) != 0)
+            return false;
+        std::string name(host);
+        name = name.substr(0, name.find('.'));
+        // A NetBIOS name holds at most 15 characters.
+        if (name.size() > 15)
+            name.resize(15);
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out = name;
+        return !out.empty();
+    }
+
     bool userName(std::string& out)
     {
+        s_machineNameQueries.fetch_add(1);
+        if (testName(true, out))
+            return true;
         long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
         std::vector<char> buffer(suggested > 0 ? std::size_t(suggested) : 16384);
         passwd entry{};

@@ -26,8 +26,16 @@ namespace Platform
 
     // The host's name, qualified with its domain when the system knows one (no name service is asked).
     PLT_API bool hostName(std::string& out);
-    // The account name of the process's effective user.
+    // The account name of the process's effective user (or the installed test name).
     PLT_API bool userName(std::string& out);
+    // The computer's name in its short (NetBIOS) form: the host name before its first dot, upper-cased
+    // and cut to 15 characters (or the installed test name).
+    PLT_API bool computerName(std::string& out);
+    // Installs the names computerName and userName answer, so that tests see a known machine; null
+    // restores the system's answer for that name.
+    PLT_API void setMachineNamesForTest(const char* computer, const char* user);
+    // Number of computerName and userName calls so far.
+    PLT_API uint64_t machineNameQueryCount();
     PLT_API bool currentDirectory(std::string& out);
     // False when the variable is not set.
     PLT_API bool environmentVariable(const char* name, std::string& out);

@@ -189,6 +189,20 @@ namespace Platform
         return true;
     }
 
+    void setCurrentThreadName(const char* name)
+    {
+        std::string kernelName = std::string(name != nullptr ? name : "").substr(0, kKernelThreadNameLength);
+        pthread_setname_np(pthread_self(), kernelName.c_str());
+    }
+
+    std::string getCurrentThreadName()
+    {
+        char name[kKernelThreadNameLength + 1] = {};
+        if (pthread_getname_np(pthread_self(), name, sizeof(name)) != 0)
+            return std::string();
+        return std::string(name);
+    }
+
     uint32_t currentThreadId() { return uint32_t(gettid()); }
 
     void sleepMilliseconds(uint32_t milliseconds)

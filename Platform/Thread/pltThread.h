@@ -39,6 +39,11 @@ namespace Platform
     // its priority. False for a handle that is no thread.
     PLT_API bool getThreadRecord(pltHandle thread, std::string* name, std::size_t* stackSize, pltThreadPriority* priority);
 
+    // Names the calling thread for debuggers and profilers (the kernel keeps the first 15 characters).
+    PLT_API void setCurrentThreadName(const char* name);
+    // The calling thread's name as the kernel keeps it.
+    PLT_API std::string getCurrentThreadName();
+
     // The kernel's id of the calling thread (never 0).
     PLT_API uint32_t currentThreadId();
     // Sleeps at least the given milliseconds; 0 gives up the rest of the time slice.

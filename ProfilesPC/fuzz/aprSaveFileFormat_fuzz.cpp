@@ -1,13 +1,14 @@
 // Fuzzing the reading of save files: the header of every version read and converted, the pieces of the
 // file located, a record made from the header, and a read header written again and read back unchanged.
 #include "Common/CommonCore/ccMemoryStream.h"
+#include "Engine/Appli/AppliProfiles/aprSavedGame.h"
 #include "ProfilesPC/aprSaveFileFormat.h"
-#include "ProfilesPC/aprSavedGame.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -27,10 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (located && (layout.dataOffset + layout.dataSize > size || layout.screenshotOffset + layout.screenshotSize != size))
         std::abort();
 
+    // The screenshot is decompressed within a bound, as the screenshot load does.
+    if (located && layout.screenshotSize != 0)
+    {
+        CommonCore::ccMemoryStream scene;
+        constexpr uint32_t kBound = 1u << 20;
+        Korrin::decompressSaveStream(data + layout.screenshotOffset, static_cast<uint32_t>(layout.screenshotSize), kBound, scene);
+        if (scene.getSize() > kBound)
+            std::abort();
+    }
+
     Korrin::aprSavedGame record;
     Korrin::makeSavedGameRecord(record, header);
     (void)Korrin::getSaveDescriptionText(record.m_description);
-    (void)Korrin::makeSaveDumpFileName(record);
+    // A dump name never names a folder: no separator, drive mark or parent reference in its text part.
+    std::string name = Korrin::makeSaveDumpFileName(record);
+    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name.find(':') != std::string::npos ||
+        name.find("..") != std::string::npos)
+        std::abort();
 
     uint32_t length = 0;
     if (Korrin::readSaveHeader(data, size, length, header))

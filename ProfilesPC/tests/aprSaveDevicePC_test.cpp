@@ -77,7 +77,7 @@ namespace aprSaveDevicePC_test
             << numbered;
 
         aprSaveDevicePC device("/saves");
-        std::unique_ptr<aprSavedGamePC> made(device.createRecord(3, 4));
+        std::unique_ptr<aprSavedGamePC> made(static_cast<aprSavedGamePC*>(device.createRecord(3, 4)));
         EXPECT_EQ(narrow(made->m_fileName), "3_quicksave");
         EXPECT_EQ(made->m_slotKind, 0u);
         EXPECT_EQ(made->m_sortTime, 0u);
@@ -90,20 +90,20 @@ namespace aprSaveDevicePC_test
         auto save = record("3_quicksave");
         CommonCore::ccMemoryStream first;
         fill(first, saveBytes(3, 4, "first"));
-        ASSERT_EQ(deep.write(first, *save), 0u);
+        ASSERT_EQ(deep.write(nullptr, first, *save), 0u);
         EXPECT_EQ(m_folder.read("a/b/Saves/3_quicksave.fsav"), saveBytes(3, 4, "first"));
 
         // A second quicksave of playthrough 3 replaces the first.
         CommonCore::ccMemoryStream second;
         fill(second, saveBytes(3, 4, "second save"));
-        ASSERT_EQ(deep.write(second, *save), 0u);
+        ASSERT_EQ(deep.write(nullptr, second, *save), 0u);
         EXPECT_EQ(m_folder.list("a/b/Saves"), std::vector<std::string>{"3_quicksave.fsav"});
 
         CommonCore::ccMemoryStream whole;
-        ASSERT_EQ(deep.read(whole, *save, 0, 0), 0u);
+        ASSERT_EQ(deep.read(nullptr, whole, *save, 0, 0), 0u);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(whole.getBuffer()), whole.getSize()), saveBytes(3, 4, "second save"));
         CommonCore::ccMemoryStream head;
-        ASSERT_EQ(deep.read(head, *save, 176, 0), 0u);
+        ASSERT_EQ(deep.read(nullptr, head, *save, 176, 0), 0u);
         EXPECT_EQ(head.getSize(), 176u);
     }
 
@@ -113,12 +113,12 @@ namespace aprSaveDevicePC_test
         const std::string previous = saveBytes(3, 1, "the previous save");
         CommonCore::ccMemoryStream first;
         fill(first, previous);
-        ASSERT_EQ(m_device.write(first, *save), 0u);
+        ASSERT_EQ(m_device.write(nullptr, first, *save), 0u);
 
         CommonCore::ccMemoryStream next;
         fill(next, saveBytes(3, 1, std::string(4000, 'n')));
         Platform::setWriteFaultAfter(100);
-        EXPECT_EQ(m_device.write(next, *save), 1u);
+        EXPECT_EQ(m_device.write(nullptr, next, *save), 1u);
         Platform::setWriteFaultAfter(~uint64_t(0));
 
         EXPECT_EQ(m_folder.read("Saves/3_autosave1.fsav"), previous);
@@ -142,7 +142,7 @@ namespace aprSaveDevicePC_test
         for (const Case& c : cases)
         {
             CommonCore::ccMemoryStream stream;
-            EXPECT_EQ(m_device.read(stream, *record(c.name), c.count, 0), c.result) << c.name << " " << c.count;
+            EXPECT_EQ(m_device.read(nullptr, stream, *record(c.name), c.count, 0), c.result) << c.name << " " << c.count;
             // A count the file cannot hold is refused before anything is allocated.
             if (c.count > 100)
             {
@@ -156,10 +156,10 @@ namespace aprSaveDevicePC_test
         auto save = record("9_quicksave");
         CommonCore::ccMemoryStream bytes;
         fill(bytes, saveBytes(9, 4, ""));
-        ASSERT_EQ(m_device.write(bytes, *save), 0u);
-        EXPECT_EQ(m_device.deleteSave(*save), 0u);
+        ASSERT_EQ(m_device.write(nullptr, bytes, *save), 0u);
+        EXPECT_EQ(m_device.deleteSave(nullptr, *save), 0u);
         EXPECT_FALSE(m_folder.exists("Saves/9_quicksave.fsav"));
-        EXPECT_EQ(m_device.deleteSave(*save), 1u);
+        EXPECT_EQ(m_device.deleteSave(nullptr, *save), 1u);
     }
 
     TEST_F(aprSaveDevicePCTest, PathsLongerThanTheSystemAllowsFail)
@@ -174,15 +174,15 @@ namespace aprSaveDevicePC_test
         EXPECT_TRUE(m_device.makePath(save->m_fileName, ".fsav").empty());
         CommonCore::ccMemoryStream bytes;
         fill(bytes, "x");
-        EXPECT_EQ(m_device.write(bytes, *save), 1u);
-        EXPECT_EQ(m_device.read(bytes, *save, 0, 0), 1u);
-        EXPECT_EQ(m_device.deleteSave(*save), 1u);
+        EXPECT_EQ(m_device.write(nullptr, bytes, *save), 1u);
+        EXPECT_EQ(m_device.read(nullptr, bytes, *save, 0, 0), 1u);
+        EXPECT_EQ(m_device.deleteSave(nullptr, *save), 1u);
     }
 
     TEST_F(aprSaveDevicePCTest, EnumerateListsTheSavesThatRead)
     {
         CommonCore::ccVector<aprSavedGame*> list;
-        EXPECT_EQ(m_device.enumerate(list), 0u); // no saves folder yet
+        EXPECT_EQ(m_device.enumerate(nullptr, list), 0u); // no saves folder yet
         EXPECT_EQ(list.size(), 0u);
 
         m_folder.makeFolder("Saves/x.fsav");
@@ -195,7 +195,7 @@ namespace aprSaveDevicePC_test
         m_folder.write("Saves/notes.txt", saveBytes(7, 1, ""));
         m_folder.write("Saves/7_autosave1.fsav.new", saveBytes(7, 1, ""));
 
-        ASSERT_EQ(m_device.enumerate(list), 0u);
+        ASSERT_EQ(m_device.enumerate(nullptr, list), 0u);
         ASSERT_EQ(list.size(), 2u);
         // Listings come in name order: "7_quicksave" before "bad".
         const auto& good = static_cast<const aprSavedGamePC&>(*list[0]);

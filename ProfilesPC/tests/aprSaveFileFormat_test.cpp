@@ -4,7 +4,7 @@
 #include "ProfilesPC/aprSaveFileFormat.h"
 
 #include "Common/CommonCore/ccMemoryStream.h"
-#include "ProfilesPC/aprSavedGame.h"
+#include "Engine/Appli/AppliProfiles/aprSavedGame.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -341,6 +341,38 @@ namespace aprSaveFileFormat_test
         EXPECT_EQ(getSaveDescriptionText(block), "QQQQQ");
         block[68] = 0;
         EXPECT_EQ(getSaveDescriptionText(block), "");
+    }
+
+    TEST(aprSaveFileFormat, DumpNamePartsCannotNameAnotherFolder)
+    {
+        const struct
+        {
+            const char* text;
+            const char* safe;
+        } cases[] = {
+            {"Chapter 2", "Chapter 2"}, {"../up", "__up"}, {"a/b", "a_b"}, {"a\\b", "a_b"}, {"C:x", "C_x"}, {"...", "_."}, {"a.b", "a.b"},
+            {"\x01\x1F\x7F", "___"},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(makeSafeFileNamePart(c.text), c.safe) << c.text;
+    }
+
+    TEST(aprSaveFileFormat, DecompressionIsBoundedAndNeedsAWholeStream)
+    {
+        Bytes plain(20000, 0x41);
+        CommonCore::ccMemoryStream packed;
+        ASSERT_TRUE(compressSaveStream(plain.data(), uint32_t(plain.size()), packed));
+        CommonCore::ccMemoryStream out;
+        ASSERT_TRUE(decompressSaveStream(packed.getBuffer(), packed.getSize(), 20000, out));
+        EXPECT_EQ(Bytes(out.getBuffer(), out.getBuffer() + out.getSize()), plain);
+        // One byte over the bound, a stream cut short, or bytes that are no gzip stream fail.
+        CommonCore::ccMemoryStream bounded;
+        EXPECT_FALSE(decompressSaveStream(packed.getBuffer(), packed.getSize(), 19999, bounded));
+        EXPECT_LE(bounded.getSize(), 19999u); // nothing past the bound is kept
+        CommonCore::ccMemoryStream cut;
+        EXPECT_FALSE(decompressSaveStream(packed.getBuffer(), packed.getSize() - 5, 20000, cut));
+        CommonCore::ccMemoryStream noise;
+        EXPECT_FALSE(decompressSaveStream(plain.data(), 100, 20000, noise));
     }
 
     // Local time is read from TZ at every call: the record's date is checked in UTC.

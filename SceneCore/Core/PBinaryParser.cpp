@@ -149,6 +149,8 @@ namespace DAZE
         freePagedTable(m_stack);
         freePagedTable(m_elementSizes);
         freePagedTable(m_budgets);
+        PFree(m_admitted);
+        m_admitted = nullptr;
         delete m_stringPool;
         m_stringPool = nullptr;
     }
@@ -217,6 +219,7 @@ namespace DAZE
         m_fileStart = 0;
         m_headerSize = 0;
         m_openElements = 0;
+        m_skipDepth = 0;
         m_schemaFinal = 1;
         m_budget = 0;
         m_depth = 0;
@@ -926,6 +929,7 @@ namespace DAZE
         m_counter = 0;
         m_elementSequence = 0;
         m_openElements = 0;
+        m_skipDepth = 0;
         m_attributeBlockOpen = 0;
         setCurrentElement(nullptr);
         PSeekableStream* seekable = getSeekableStream();
@@ -982,7 +986,7 @@ namespace DAZE
 
     PResult PBinaryParser::writeFooter()
     {
-        if (m_openElements != 0)
+        if (m_openElements != 0 || m_skipDepth != 0)
             return PE_CORRUPT_DATA;
         if (getStream() == nullptr || m_stackDepth != 2)
             return PE_FUNCTION_FAILED;
@@ -1034,6 +1038,12 @@ namespace DAZE
             return PE_NULL_POINTER;
         if (getStream() == nullptr || m_stackDepth < 2)
             return PE_FUNCTION_FAILED;
+        if (m_skipDepth != 0 || !isElementAdmitted(element))
+        {
+            // Kept out with everything inside it.
+            ++m_skipDepth;
+            return PE_NO_ERROR;
+        }
         const int32_t index = findSchemaElement(element);
         if (index < 0)
             return PE_FUNCTION_FAILED;
@@ -1057,6 +1067,11 @@ namespace DAZE
 
     PResult PBinaryParser::endElement()
     {
+        if (m_skipDepth != 0)
+        {
+            --m_skipDepth;
+            return PE_NO_ERROR;
+        }
         if (m_openElements == 0)
             return PE_CORRUPT_DATA;
         setCurrentElement(nullptr);
@@ -1068,6 +1083,45 @@ namespace DAZE
     }
 
     PResult PBinaryParser::endEmptyElement() { return endElement(); }
+
+    void PBinaryParser::resetElementFilter()
+    {
+        PFree(m_admitted);
+        m_admitted = nullptr;
+        m_admittedCount = 0;
+        m_admittedCapacity = 0;
+        m_filterEnabled = 0;
+    }
+
+    PResult PBinaryParser::admitElement(const PElement* element)
+    {
+        if (element == nullptr)
+            return PE_NULL_POINTER;
+        for (uint32_t i = 0; i < m_admittedCount; ++i)
+            if (m_admitted[i] == element)
+                return PE_NO_ERROR;
+        if (m_admittedCount == m_admittedCapacity)
+        {
+            const uint32_t capacity = m_admittedCapacity != 0 ? m_admittedCapacity * 2 : 32;
+            auto** table = static_cast<const PElement**>(PRealloc(m_admitted, uint64_t(capacity) * sizeof(PElement*)));
+            if (table == nullptr)
+                return PE_OUT_OF_MEMORY;
+            m_admitted = table;
+            m_admittedCapacity = capacity;
+        }
+        m_admitted[m_admittedCount++] = element;
+        return PE_NO_ERROR;
+    }
+
+    bool PBinaryParser::isElementAdmitted(const PElement* element) const
+    {
+        if (m_filterEnabled == 0)
+            return true;
+        for (uint32_t i = 0; i < m_admittedCount; ++i)
+            if (m_admitted[i] == element)
+                return true;
+        return false;
+    }
 
     PResult PBinaryParser::writeTextValue(int32_t number, const char* text, uint32_t length)
     {
@@ -1095,6 +1149,8 @@ namespace DAZE
 
     PResult PBinaryParser::writeAttribute(int32_t id, uint32_t type, const void* value)
     {
+        if (m_skipDepth != 0)
+            return PE_NO_ERROR;
         if (m_attributeBlockOpen == 0)
             return PE_CORRUPT_DATA;
         if (value == nullptr)
@@ -1142,6 +1198,8 @@ namespace DAZE
 
     PResult PBinaryParser::writeLinkAttribute(int32_t id, uint32_t type, PLinkProxyBase* link)
     {
+        if (m_skipDepth != 0)
+            return PE_NO_ERROR;
         if (m_attributeBlockOpen == 0)
             return PE_CORRUPT_DATA;
         if (link == nullptr)
@@ -1204,6 +1262,8 @@ namespace DAZE
         const PDataTypeInfo* layout = PDataTypeInfo::s_find(dataType);
         if (layout == nullptr || buffer == nullptr)
             return PE_NULL_POINTER;
+        if (m_skipDepth != 0)
+            return PE_NO_ERROR;
         if (m_openElements == 0)
             return PE_CORRUPT_DATA;
         PResult result = closeAttributeBlock();

@@ -93,12 +93,29 @@ namespace DAZE
         uint32_t getSchemaElementCount() const { return m_schemaElementCount; }
         uint32_t getUsedAttributeCount() const { return m_usedAttributeCount; }
 
+        // ---- Element filter of the writer ----
+        // A writer that writes only some element types of what it is given: while the filter is on,
+        // beginning an element of a type that was not admitted (the exact type: admitting a type does
+        // not admit the types derived from it) writes nothing for that element, its attributes, its
+        // data and every element inside it, and each of those calls succeeds. The filter, like the
+        // string-table option, is the caller's setting: open and close leave it as it is.
+        // Empties the admitted types and switches the filter off.
+        void resetElementFilter();
+        // Admits an element type (once). 1 for null, 13 when memory runs out.
+        PResult admitElement(const PElement* element);
+        void setElementFilterEnabled(bool enabled) { m_filterEnabled = enabled ? 1 : 0; }
+        bool isElementFilterEnabled() const { return m_filterEnabled != 0; }
+        // True when the filter is off or the type was admitted.
+        bool isElementAdmitted(const PElement* element) const;
+
         // Pass 0 writes; with two passes, pass 1 only measures. 9 when the schema changed after
         // finalizeSchema or the stream refuses a write.
         PResult writeHeader(uint32_t pass) override;
-        // 6 while elements are still open; 9 when the stream refuses a write.
+        // 6 while elements (kept out by the filter or not) are still open; 9 when the stream refuses a
+        // write.
         PResult writeFooter() override;
-        // 1 for null, 9 for a type outside the schema or a failing stream.
+        // 1 for null, 9 for a type outside the schema or a failing stream (a type the filter keeps out
+        // is not looked up).
         PResult beginElement(PElement* element) override;
         // 6 when no element is open; 9 when the stream fails.
         PResult endEmptyElement() override;
@@ -194,6 +211,14 @@ namespace DAZE
         uint64_t m_headerSize = 0;
         uint32_t m_openElements = 0;
         uint8_t m_schemaFinal = 0;
+
+        // ---- Element filter ----
+        const PElement** m_admitted = nullptr;
+        uint32_t m_admittedCount = 0;
+        uint32_t m_admittedCapacity = 0;
+        uint8_t m_filterEnabled = 0;
+        // Depth inside an element the filter keeps out (0: writing).
+        uint32_t m_skipDepth = 0;
 
         // ---- Reader state ----
         // Bytes left at the current element level and the enclosing levels' budgets.

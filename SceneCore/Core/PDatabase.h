@@ -224,7 +224,9 @@ namespace DAZE
         // databases that nobody uses are unloaded.
         static uint32_t loadFile(const char* name, const char* sourcePath, PStream* stream);
         // Writes the database, or one layer of it, binary or XML. The writer (given, or made here)
-        // is deleted at the end. 13 when no writer can be made, 9 for any other failure.
+        // is deleted at the end. 13 when no writer can be made, 9 for any other failure. A binary
+        // writer whose element filter is on writes only the admitted element types, and its schema
+        // names only what it writes (with the ancestors that declare inherited attributes).
         PResult save(PStream* stream, bool binary, PDatabaseLayer* layer = nullptr, PParser* writer = nullptr,
                      uint32_t minorVersion = kCurrentMinorVersion);
         // Saves each layer to its stream in the binary form with a writer of its own; the first

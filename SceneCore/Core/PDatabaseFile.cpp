@@ -385,7 +385,12 @@ namespace DAZE
         class SSchemaCollector final : public PParser
         {
         public:
-            SSchemaCollector(PStream* stream, PDatabase* database) : PParser(stream, database, nullptr) {}
+            // filter: the binary writer whose element filter the walk follows, so that the schema names
+            // only what the writer will write.
+            SSchemaCollector(PStream* stream, PDatabase* database, const PBinaryParser* filter)
+                : PParser(stream, database, nullptr), m_filter(filter)
+            {
+            }
             PResult writeLinkAttribute(int32_t, uint32_t, PLinkProxyBase*) override { return PE_NO_ERROR; }
             PResult writeAttribute(int32_t, uint32_t, const void*) override { return PE_NO_ERROR; }
             PResult readData(uint32_t, void*, uint32_t) override { return PE_UNSUPPORTED; }
@@ -397,18 +402,30 @@ namespace DAZE
             PResult writeFooter() override { return PE_NO_ERROR; }
             PResult beginElement(PElement* element) override
             {
+                if (m_skipDepth != 0 || (m_filter != nullptr && !m_filter->isElementAdmitted(element)))
+                {
+                    ++m_skipDepth;
+                    return PE_NO_ERROR;
+                }
                 if (element != nullptr && m_seen.insert(element).second)
                     elements.push_back(element);
                 return PE_NO_ERROR;
             }
-            PResult endEmptyElement() override { return PE_NO_ERROR; }
-            PResult endElement() override { return PE_NO_ERROR; }
+            PResult endEmptyElement() override { return endElement(); }
+            PResult endElement() override
+            {
+                if (m_skipDepth != 0)
+                    --m_skipDepth;
+                return PE_NO_ERROR;
+            }
             PResult writeData(uint32_t, const void*, uint32_t) override { return PE_NO_ERROR; }
 
             std::vector<PElement*> elements;
 
         private:
             std::unordered_set<PElement*> m_seen;
+            const PBinaryParser* m_filter;
+            uint32_t m_skipDepth = 0;
         };
     }
 
@@ -711,7 +728,7 @@ namespace DAZE
         {
             // The header lists every element the save will begin: one dry walk finds them.
             auto* parser = static_cast<PBinaryParser*>(writer);
-            SSchemaCollector collector(writer->getStream(), this);
+            SSchemaCollector collector(writer->getStream(), this, parser);
             result = writePass(this, &collector, 0, layer, minor, version, fileVersion);
             if (result == PE_NO_ERROR)
                 result = parser->prepareSchema();

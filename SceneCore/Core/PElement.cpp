@@ -180,8 +180,8 @@ namespace DAZE
     static PElement s_endTagElement("/", nullptr, nullptr, nullptr, 0, 0);
 
     PElement::PElement(const char* name, Factory factory, PElement* parent, PAttributeDefinition* attributes, int32_t attributeCount,
-                       uint32_t flags)
-        : m_parent(parent), m_factory(factory), m_attributes(attributes),
+                       uint32_t flags, uint32_t classSize)
+        : m_parent(parent), m_factory(factory), m_classSize(classSize), m_attributes(attributes),
           m_attributeCount(attributes != nullptr && attributeCount > 0 ? attributeCount : 0), m_flags(flags)
     {
         for (int32_t i = 0; i < m_attributeCount; ++i)

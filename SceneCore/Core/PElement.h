@@ -57,8 +57,10 @@ namespace DAZE
 
         // Registers a type: gives its attributes their global identifiers, files a new name in the
         // name index (the first registration of a name keeps it) and links the type into the registry.
+        // classSize is the size of the type's class (0: not given), the instance size its objects
+        // need when the type is given a pool by name.
         PElement(const char* name, Factory factory, PElement* parent, PAttributeDefinition* attributes, int32_t attributeCount,
-                 uint32_t flags);
+                 uint32_t flags, uint32_t classSize = 0);
         // A type without name, factory or attributes (the root type and internal record types).
         explicit PElement(PElement* parent);
         // Takes the type out of the name index and the registry.
@@ -128,6 +130,8 @@ namespace DAZE
         PElement* getParent() const { return m_parent; }
         Factory getFactory() const { return m_factory; }
         uint32_t getInstanceSize() const { return m_instanceSize; }
+        // The size of the type's class as registered; 0 when the registration did not give it.
+        uint32_t getClassSize() const { return m_classSize; }
         uint32_t getInstancesPerBlock() const { return m_instancesPerBlock; }
         const PAttributeDefinition* getAttributes() const { return m_attributes; }
         int32_t getAttributeCount() const { return m_attributeCount; }
@@ -158,6 +162,7 @@ namespace DAZE
         PElement* m_parent = nullptr;
         Factory m_factory = nullptr;
         uint32_t m_instanceSize = 0;
+        uint32_t m_classSize = 0;
         uint32_t m_instancesPerBlock = kDefaultInstancesPerBlock;
         PAttributeDefinition* m_attributes = nullptr;
         int32_t m_attributeCount = 0;

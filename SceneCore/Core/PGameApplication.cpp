@@ -2,6 +2,8 @@
 #include "SceneCore/Core/PGameApplication.h"
 
 #include "Platform/Process/pltProcess.h"
+#include "SceneCore/Core/PRenderDevice.h"
+#include "SceneCore/Core/PWin32Application.h"
 #include "SceneCore/Core/PWindow.h"
 
 namespace DAZE
@@ -18,6 +20,8 @@ namespace DAZE
     PGameApplication::~PGameApplication()
     {
         releaseMainWindow();
+        setRenderDevice(nullptr);
+        setPlatform(nullptr);
         if (s_instance == this)
             s_instance = nullptr;
     }
@@ -59,6 +63,24 @@ namespace DAZE
             return;
         }
         Platform::exitProcess(0);
+    }
+
+    void PGameApplication::setPlatform(PWin32Application* platform)
+    {
+        if (platform == m_platform)
+            return;
+        PWin32Application* previous = m_platform;
+        m_platform = platform;
+        delete previous;
+    }
+
+    void PGameApplication::setRenderDevice(PRenderDevice* device)
+    {
+        if (device == m_renderDevice)
+            return;
+        PRenderDevice* previous = m_renderDevice;
+        m_renderDevice = device;
+        delete previous;
     }
 
     void PGameApplication::setMainWindow(PWindow* window)

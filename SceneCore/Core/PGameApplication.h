@@ -12,6 +12,8 @@
 
 namespace DAZE
 {
+    class PRenderDevice;
+    class PWin32Application;
     class PWindow;
 
     class DAZE_API PGameApplication
@@ -56,6 +58,13 @@ namespace DAZE
         // Removes the main window from the list and deletes it.
         void releaseMainWindow();
 
+        // The platform object and the render device are owned: setting a new one deletes the previous
+        // one; the destructor deletes both (the device first).
+        PWin32Application* getPlatform() const { return m_platform; }
+        void setPlatform(PWin32Application* platform);
+        PRenderDevice* getRenderDevice() const { return m_renderDevice; }
+        void setRenderDevice(PRenderDevice* device);
+
         const std::u16string& getWindowTitle() const { return m_windowTitle; }
         void setWindowTitle(const std::u16string& title) { m_windowTitle = title; }
 
@@ -77,6 +86,8 @@ namespace DAZE
         CommonCore::ccVector<PWindow*> m_windows;
         std::u16string m_windowTitle;
         PWindow* m_mainWindow = nullptr;
+        PWin32Application* m_platform = nullptr;
+        PRenderDevice* m_renderDevice = nullptr;
         bool m_windowActive = false;
         bool m_activationLocked = false;
         bool m_quitRequested = false;

@@ -11,6 +11,7 @@
 #include "SceneCore/Core/PStringHeap2.h"
 #include "SceneCore/Core/PTraversal.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace DAZE
@@ -256,6 +257,64 @@ namespace DAZE
         // Row vectors: world = local x parent world, which in the column form of PMatrix4 is parent * local.
         const PNode* parent = getParent();
         m_globalMatrix = parent != nullptr ? PMatrix4(parent->m_globalMatrix * m_matrix) : m_matrix;
+    }
+
+    void PNode::updateGlobalMatrixRecursive()
+    {
+        // Depth-bounded by the tree itself: walk up once, then update from the root down.
+        PNode* chain[kMaxLoadDepth];
+        uint32_t count = 0;
+        for (PNode* node = this; node != nullptr && count < kMaxLoadDepth; node = node->getParent())
+            chain[count++] = node;
+        while (count > 0)
+            chain[--count]->updateGlobalMatrix();
+    }
+
+    void PNode::setLocalMatrixFromGlobal(PNode* node, const PMatrix4& world, const PMatrix4& parentWorld)
+    {
+        if (node == nullptr)
+            return;
+        // Row vectors: world = local x parentWorld, so local = world x inverse(parentWorld); in the
+        // column form of PMatrix4 that is inverse(parentWorld) * world.
+        node->m_matrix = PMatrix4(s_affineInverse(parentWorld) * world);
+    }
+
+    void PNode::setLocalMatrixFromEulerAngles(const Vectormath::Aos::Vector3& radians)
+    {
+        using Vectormath::Aos::Matrix3;
+        using Vectormath::Aos::Vector3;
+        const float cx = std::cos(radians.getX()), sx = std::sin(radians.getX());
+        const float cy = std::cos(radians.getY()), sy = std::sin(radians.getY());
+        const float cz = std::cos(radians.getZ()), sz = std::sin(radians.getZ());
+        // Column form Rz * Ry * Rx: x is applied first.
+        const Matrix3 rotation(Vector3(cy * cz, cy * sz, -sy), Vector3(sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy),
+                               Vector3(cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy));
+        m_matrix.setUpper3x3(rotation);
+        m_matrix.setElem(0, 3, 0.0f);
+        m_matrix.setElem(1, 3, 0.0f);
+        m_matrix.setElem(2, 3, 0.0f);
+    }
+
+    Vectormath::Aos::Vector3 eulerAnglesFromMatrix(const PMatrix4& matrix)
+    {
+        using Vectormath::Aos::Vector3;
+        Vector3 axes[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            axes[i] = matrix.getCol(i).getXYZ();
+            axes[i].setElem(3, 0.0f);
+            const float lengthSquared = lengthSqr(axes[i]);
+            if (lengthSquared > 0.0f)
+                axes[i] = axes[i] / std::sqrt(lengthSquared);
+        }
+        // Element (row r, column c) of Rz * Ry * Rx is axes[c][r].
+        const float sineY = -axes[0].getZ();
+        if (sineY >= 0.99999f || sineY <= -0.99999f)
+        {
+            const float y = sineY > 0.0f ? 1.5707964f : -1.5707964f;
+            return Vector3(0.0f, y, std::atan2(-axes[1].getX(), axes[1].getY()));
+        }
+        return Vector3(std::atan2(axes[1].getZ(), axes[2].getZ()), std::asin(sineY), std::atan2(axes[0].getY(), axes[0].getX()));
     }
 
     void PNode::setBounds(const float minimum[3], const float maximum[3])

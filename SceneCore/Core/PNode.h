@@ -110,6 +110,14 @@ namespace DAZE
         void setGlobalMatrix(const PMatrix4& matrix) { m_globalMatrix = matrix; }
         // Local times the parent's world matrix (the local matrix without a parent).
         void updateGlobalMatrix();
+        // Brings the ancestors' world matrices up to date, root first, then this node's.
+        void updateGlobalMatrixRecursive();
+        // Sets the node's local matrix so that under the parent world matrix its world matrix equals
+        // the wanted one (the world matrix itself is not written).
+        static void setLocalMatrixFromGlobal(PNode* node, const PMatrix4& world, const PMatrix4& parentWorld);
+        // Replaces the rotation of the local matrix by the one of Euler angles in radians, applied about
+        // x, then y, then z; the translation is kept.
+        void setLocalMatrixFromEulerAngles(const Vectormath::Aos::Vector3& radians);
         const float* getBoundsMin() const { return m_boundsMin; }
         const float* getBoundsMax() const { return m_boundsMax; }
         void setBounds(const float minimum[3], const float maximum[3]);
@@ -167,6 +175,11 @@ namespace DAZE
         bool m_isEnabled = true;
         bool m_isSocketed = false;
     };
+
+    // The Euler angles in radians (about x, then y, then z) of a matrix's rotation, its axes normalised
+    // first. Near the poles (sine of the second angle at 0.99999 or beyond) the second angle is
+    // +-1.5707964 and the first 0.
+    DAZE_API Vectormath::Aos::Vector3 eulerAnglesFromMatrix(const PMatrix4& matrix);
 
     template <typename Schema>
     PResult PNode::addToSchema(Schema* schema)

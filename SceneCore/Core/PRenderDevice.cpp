@@ -7,6 +7,69 @@
 
 namespace DAZE
 {
+    namespace
+    {
+        PRenderDevice* s_device = nullptr;
+    }
+
+    PRenderDevice::PRenderDevice(bool direct3D12, bool creationFlag0, bool creationFlag1, bool dredReport)
+        : m_direct3D12(direct3D12), m_creationFlags{creationFlag0, creationFlag1}, m_dredReport(dredReport)
+    {
+        if (s_device == nullptr)
+            s_device = this;
+    }
+
+    PRenderDevice::~PRenderDevice()
+    {
+        if (s_device == this)
+            s_device = nullptr;
+    }
+
+    PRenderDevice* PRenderDevice::s_getInstance() { return s_device; }
+
+    Platform::pltRenderContext* PRenderDevice::getMainContext() const { return Platform::renderDeviceMainContext(); }
+
+    bool PRenderDevice::beginCommandList(Platform::pltRenderContext* context)
+    {
+        if (context == nullptr || m_recordingList != nullptr)
+            return false;
+        Platform::pltCommandList* list = Platform::renderDeviceAcquireCommandList(0);
+        if (list == nullptr)
+            return false;
+        if (!Platform::commandListIsInitialised(list))
+            Platform::commandListInitialise(list, "PRenderDevice main command list", context);
+        Platform::renderContextBeginRecording(context, list);
+        m_recordingList = list;
+        m_recordingContext = context;
+        return true;
+    }
+
+    bool PRenderDevice::endCommandList(Platform::pltRenderContext* context)
+    {
+        if (context == nullptr || context != m_recordingContext || m_recordingList == nullptr)
+            return false;
+        Platform::renderContextEndRecording(context);
+        Platform::pltCommandList* list = m_recordingList;
+        m_recordingList = nullptr;
+        m_recordingContext = nullptr;
+        Platform::renderDeviceExecuteCommandLists(&list, 1);
+        return true;
+    }
+
+    bool PRenderDevice::beginFrame()
+    {
+        m_inFrame = true;
+        return true;
+    }
+
+    void PRenderDevice::endFrame()
+    {
+        if (!m_inFrame)
+            return;
+        m_inFrame = false;
+        ++m_frameCounter;
+    }
+
     void* PRenderDevice::createResource(PRenderDeviceBound* object)
     {
         return Platform::renderDeviceCreateResource(object->getResourceKind(), object);

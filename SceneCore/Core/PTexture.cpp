@@ -34,4 +34,11 @@ namespace DAZE
     PElement* PCubeMapTexture::getElement() const { return &s_element; }
 
     bool PCubeMapTexture::isTypeOf(const PElement* element) const { return s_element.isTypeOf(element); }
+
+    void PTexture::setSize(uint32_t width, uint32_t height, uint32_t mipCount)
+    {
+        m_width = width;
+        m_height = height;
+        m_mipCount = width == 0 || height == 0 ? 0 : (mipCount == 0 ? 1 : mipCount);
+    }
 }

@@ -35,6 +35,12 @@ namespace Korrin
         return true;
     }
 
+    void kriDestroyEngineInterface()
+    {
+        delete s_interface;
+        s_interface = nullptr;
+    }
+
     kriKorrinInterface* kriGetKorrinInterface() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID ? s_interface : nullptr; }
 
     kriKorrinInterface* kriGetKorrinInterface_Unchecked() { return s_interface; }

@@ -18,6 +18,9 @@ namespace Korrin
     KORRIN_API void kriInitEngine(void* parentWindow, const CommonCore::ccVector<CommonCore::ccString>& arguments);
     // Destroys the engine interface when it exists, clears it and deletes the application. Always true.
     KORRIN_API bool kriTerminateEngine();
+    // Destroys the engine interface and clears the engine-wide pointer (the orderly shutdown); nothing
+    // when there is none.
+    KORRIN_API void kriDestroyEngineInterface();
     // The engine-wide interface; null off the main thread.
     KORRIN_API kriKorrinInterface* kriGetKorrinInterface();
     // The engine-wide interface without the thread test.

@@ -2,7 +2,11 @@
 // knows the application it serves.
 #pragma once
 
+#include "Engine/Appli/AppliInterface/appGraphicsSettingsInterface.h"
+#include "Engine/Appli/AppliInterface/appWindowInterface.h"
 #include "Engine/World/WorldCore/wcoExport.h"
+
+#include <cstdint>
 
 namespace Korrin
 {
@@ -19,8 +23,24 @@ namespace Korrin
         amaGameApplication* getApplication() const { return m_application; }
         void setApplication(amaGameApplication* application) { m_application = application; }
 
+        // The window and graphic-settings services; they live as long as the interface.
+        appWindowInterface* getWindowInterface() { return &m_windowInterface; }
+        appGraphicsSettingsInterface* getGraphicsSettingsInterface() { return &m_graphicsSettingsInterface; }
+
+        // The application's named engine properties ("GAME\Pause", "DEBUG\FixedFPS", ...; see
+        // appEngineProperties). False, and nothing read or written, off the main thread, without an
+        // application, for an unknown name or a property of another kind.
+        bool getPropertyBool(const char* name, bool& value) const;
+        bool setPropertyBool(const char* name, bool value);
+        bool getPropertyInt(const char* name, uint32_t& value) const;
+        bool setPropertyInt(const char* name, uint32_t value);
+        bool getPropertyFloat(const char* name, float& value) const;
+        bool setPropertyFloat(const char* name, float value);
+
     private:
         amaGameApplication* m_application = nullptr;
+        appWindowInterface m_windowInterface;
+        appGraphicsSettingsInterface m_graphicsSettingsInterface;
     };
 
     // The engine's own interface object, created by kriInitEngine.

@@ -192,6 +192,8 @@ namespace Korrin
 
     const char* amaEnvironment::getStoreLanguage() { return text(m_storeLanguage); }
 
+    bool amaEnvironment::initialise() { return true; }
+
     const char* amaEnvironment::getPlatformName() { return ""; }
 
     void amaEnvironment::afterRegionConfig() {}

@@ -96,6 +96,9 @@ namespace Korrin
         virtual void afterRegionConfig();
         amaApplicationConfig* getConfig() { return &m_config; }
         const amaApplicationConfig* getConfig() const { return &m_config; }
+        // The start-up's initialisation of the environment (the application's init stops when it gives
+        // false); true.
+        virtual bool initialise();
         // Forgets the two file systems (the file layer owns and destroys them); 0.
         virtual uint32_t releaseFileSystems();
         virtual const char* getDefaultAnalyticsKey();
@@ -176,6 +179,10 @@ namespace Korrin
         // Whether data is read from packs (on at construction); the configuration turns it off in tools.
         bool getUsePacks() const { return m_usePacks; }
         void setUsePacks(bool usePacks) { m_usePacks = usePacks; }
+        // Whether the game's start-up loads the common level resources shared by every level (on by
+        // default; a missing list file leaves them out anyway).
+        bool getUseCommonLevelResources() const { return m_useCommonLevelResources; }
+        void setUseCommonLevelResources(bool use) { m_useCommonLevelResources = use; }
         bool isLooseDataComplete() const { return m_looseDataComplete; }
         bool isDebuggerPresent() const { return m_debuggerPresent; }
         const CommonCore::ccString& getDefaultLanguage() const { return m_defaultLanguage; }
@@ -215,6 +222,7 @@ namespace Korrin
         uint32_t m_projectNumber = 0;
         bool m_useLooseData = false;
         bool m_usePacks = true;
+        bool m_useCommonLevelResources = true;
         bool m_looseDataComplete = false;
         bool m_debuggerPresent = false;
         CommonCore::ccString m_defaultLanguage;

@@ -3,17 +3,23 @@
 // messages and runs the frames until the application stops, then shuts it down.
 #pragma once
 
+#include "Common/CommonCore/ccFileName.h"
 #include "Common/CommonCore/ccString.h"
 #include "Common/CommonCore/ccVector.h"
 #include "Engine/World/WorldCore/wcoExport.h"
 #include "Engine/World/WorldCore/wcoSystemFrameTime.h"
 #include "SceneCore/Core/PGameApplication.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace DAZE
 {
     class PCameraNode;
+    class PDatabase;
+    class PNode;
+    class PObject;
 }
 
 // The engine's thread identities: the main thread (services that are not thread-safe compare their
@@ -56,6 +62,15 @@ namespace Korrin
         uint32_t height;
     };
 
+    class amaAsyncInitApplication;
+    class amaObjectViewer;
+    class awiRenderSplash;
+    class dpaParticleManager;
+    class dreRender2D;
+    class dreViewOutput;
+    class wcoFrameTime;
+    class wgaGameManagerPC;
+
     class KORRIN_API amaGameApplication : public DAZE::PGameApplication
     {
     public:
@@ -63,6 +78,28 @@ namespace Korrin
         static constexpr const char* kVersionText = "0.01.7596";
         // The main window's name.
         static constexpr const char16_t* kMainWindowName = u"Main";
+        // The name the main thread is given.
+        static constexpr const char* kMainThreadName = "Main";
+        // Boot files of the splash.
+        static constexpr const char* kSplashShaderFolder = "boot/datapc/shaders";
+        static constexpr const char* kSplashShaderFile = "unl_splash.pgz";
+        static constexpr const char* kSplashTechnique = "splashrender2D";
+        static constexpr const char* kSplashTextureFolder = "boot/data/textures";
+        static constexpr const char* kLoadingAnimationFile = "loadinganim.pgz";
+        static constexpr const char* kLoadingTextFormat = "splash_loading_text_%s.pgz";
+        static constexpr const char* kSplashSoundTrackFolder = "boot/data/sound/tracks";
+        static constexpr const char* kSplashSoundBankFolder = "boot/data/sound/banks";
+        static constexpr const char* kSplashVideoCameraName = "SplashVideoCamera";
+        // The start-up frame: the end fade and the loading overlay (laid out for a 1080-high screen).
+        static constexpr double kEndFadeSeconds = 1.0;
+        static constexpr float kLayoutHeight = 1080.0f;
+        static constexpr float kLoadingAnimationFramesPerSecond = 6.0f;
+        static constexpr float kLoadingAnimationLeft = 118.0f;
+        static constexpr float kLoadingAnimationCentreY = 968.0f;
+        static constexpr float kLoadingTextLeft = 176.0f;
+        static constexpr float kLoadingTextCentreY = 973.0f;
+        // The main-thread share of the task system in each start-up frame.
+        static constexpr float kStartupHelpMilliseconds = 10.0f;
 
         static amaGameApplication* s_getInstance();
 
@@ -73,16 +110,48 @@ namespace Korrin
 
         // Takes the thread identities, creates the early services (environment, log and error
         // managers), reads "boot/appconfig.txt", applies its lines, the arguments and the platform
-        // defaults, copies the tool and end-process flags and sets the window title.
+        // defaults, creates the capture-tool bridges, copies the tool and end-process flags, sets the
+        // window title and binds the region configuration and the store plug-in.
         explicit amaGameApplication(const CommonCore::ccVector<CommonCore::ccString>& arguments);
-        // Frees the flags word; destroys the error manager, the log manager and the environment.
+        // Frees the flags word and every queued splash step; destroys the capture-tool bridges, the
+        // error manager, the log manager and the environment.
         ~amaGameApplication() override;
 
-        // The start-up on the main thread. False when the scene core fails to initialise; nothing after
-        // that step exists then (in particular no main window).
+        // ---- Start-up ----
+
+        // The start-up on the main thread. False when the scene core or the environment fails to
+        // initialise; nothing after that step exists then (in particular no main window).
         bool init(void* parentWindow);
         // True once init has succeeded.
         bool isInitialized() const { return m_initialized; }
+        // Binds the window as the main window and, the first time, queues the boot splash.
+        void postInitWindow(DAZE::PWindow* window, bool firstTime);
+        // Loads a splash image from the splash texture folder and queues its step; nothing for a null
+        // or empty name or an image that does not load.
+        void addSplashImage(const char* textureName, float fadeIn, float fadeOutAt, float fadeOut);
+        // Queues a video step; with sound also loads its sound track and bank.
+        void addSplashVideo(const char* videoName, bool withSound);
+        // The frame in state 1: the splash, and the end of the start-up once the asynchronous
+        // operation is done. True.
+        bool renderStartup();
+        // The asynchronous body (run by the start-up operation).
+        void asyncInitBody();
+        // The post-start-up on the main thread (run when the application leaves state 1; by init for
+        // the tool type).
+        void postInit();
+        // When the current state is 1, runs the post-start-up first; otherwise tells the engine
+        // interface's window service about the change. Then stores the state.
+        void setState(uint32_t state);
+        uint32_t getState() const { return m_state; }
+
+        // True when the asynchronous start-up ended early (a render or physics start-up failure, or data
+        // that could not be mounted): the failure has been reported, the game was not started and the
+        // run loop ends.
+        bool hasStartupFailed() const { return m_startupFailed.load(std::memory_order_acquire); }
+        // The start-up's record of the engine managers it created, in creation order.
+        const CommonCore::ccVector<const char*>& getStartupCreationLog() const { return m_startupCreationLog; }
+
+        // ---- Frame and windows ----
 
         void removeWindow(DAZE::PWindow* window) override;
         void onActivate(DAZE::PWindow* activeWindow) override;
@@ -90,14 +159,26 @@ namespace Korrin
         void shutdownApplication() override;
         void setWindowResizeNeeded(DAZE::PWindow* window, uint32_t width, uint32_t height) override;
         void onVisibilityChanged(DAZE::PWindow* window) override;
+        // The character goes to the keyboard of the calling session's input manager.
+        void onKeyDown(uint32_t character) override;
+        // The keyboard of the calling session's input manager is told; then the engine event 3/15.
+        void onInputLanguageChanged(uint32_t language) override;
         void onHIDDeviceEvent() override;
+        // The engine event 7/12 (the display toggled between windowed and full screen).
+        void onDisplayChanged() override;
+        // The render manager's reset handling.
+        void onDeviceReset() override;
 
-        // Stores the new state; leaving state 1 belongs to the asynchronous start-up's end.
-        void setState(uint32_t state) { m_state = state; }
-        uint32_t getState() const { return m_state; }
+        // ---- Services ----
 
         wcoSystemFrameTime& getSystemFrameTime() { return m_systemFrameTime; }
         const wcoSystemFrameTime& getSystemFrameTime() const { return m_systemFrameTime; }
+        // The frame time of the calling thread's current session; the reference form needs a current
+        // session, the pointer form is null without one.
+        wcoFrameTime& getFrameTime();
+        wcoFrameTime* getFrameTimePtr();
+        // The game-module loader.
+        wgaGameManagerPC* getGameManager();
 
         uint32_t* getFlags() { return m_flags; }
         double getStartTime() const { return m_startTime; }
@@ -108,14 +189,58 @@ namespace Korrin
         const CommonCore::ccVector<amaWindowResizeInfos>& getWindowResizeTable() const { return m_windowResizes; }
         DAZE::PCameraNode* getEditorCamera() const { return m_editorCamera; }
         void setEditorCamera(DAZE::PCameraNode* camera) { m_editorCamera = camera; }
+        bool getDebugFastMode() const { return m_debugFastMode; }
+        // The debug fast mode and what it switches: the full-quality switches of the render manager and
+        // the scene renderer (off in fast mode), the animation update budget (mode 0 in fast mode, else
+        // 2) and the clothing simulation (off in fast mode).
+        void setDebugFastMode(bool fastMode);
+
+        amaAsyncInitApplication* getAsyncInit() const { return m_asyncInit; }
+        uint32_t getSplashShaderDatabase() const { return m_splashShaderDatabase; }
+        uint32_t getLoadingTextDatabase() const { return m_loadingTextDatabase.load(std::memory_order_acquire); }
+        uint32_t getLoadingAnimationDatabase() const { return m_loadingAnimationDatabase; }
+        dreRender2D* getSplashRenderer() const { return m_splashRenderer; }
+        const CommonCore::ccVector<awiRenderSplash*>& getSplashSteps() const { return m_splashSteps; }
+        DAZE::PCameraNode* getSplashVideoCamera() const { return m_splashVideoCamera; }
+        const CommonCore::ccVector<uint32_t>& getSplashImageDatabases() const { return m_splashImageDatabases; }
+        const CommonCore::ccVector<uint32_t>& getSplashSoundDatabases() const { return m_splashSoundDatabases; }
+        DAZE::PObject* getDebugMenuObject() const { return m_debugMenuObject; }
+        dpaParticleManager* getParticleManager() const { return m_particleManager; }
+        uint32_t getEngineContext() const { return m_engineContext; }
+        uint32_t getGlobalContext() const { return m_globalContext; }
+        const CommonCore::ccVector<uint32_t>& getCommonLevelContexts() const { return m_commonLevelContexts; }
+        // The index of the current splash step in the start-up frames.
+        uint32_t getCurrentSplashStep() const { return m_currentSplashStep; }
 
     private:
+        // Loads a database from a boot folder on disk through the scene core's link resolver; its id,
+        // 0 when the file is absent or does not load.
+        static uint32_t s_loadBootDatabase(const char* folder, const char* fileName);
+        // Configures and starts the task system: the main entry and the normal and slow workers.
+        void startTaskSystem();
+        // Reports a failure of the asynchronous start-up and marks it failed.
+        void failStartup(const char* what);
+        // The splash and its databases are destroyed and unloaded.
+        void tearDownSplash();
+        // Draws the loading animation and text with that alpha.
+        void drawLoadingOverlay(float alpha);
+        void recordCreation(const char* name) { m_startupCreationLog.push_back(name); }
+
         uint32_t m_state = amaEApplicationState_Constructed;
+        amaAsyncInitApplication* m_asyncInit = nullptr;
         uint32_t m_splashShaderDatabase = 0;
-        uint32_t m_loadingTextDatabase = 0;
+        // Set by the start-up thread while the main thread draws the splash.
+        std::atomic<uint32_t> m_loadingTextDatabase{0};
         uint32_t m_loadingAnimationDatabase = 0;
+        dreRender2D* m_splashRenderer = nullptr;
+        CommonCore::ccVector<awiRenderSplash*> m_splashSteps;
+        DAZE::PCameraNode* m_splashVideoCamera = nullptr;
         CommonCore::ccVector<uint32_t> m_splashImageDatabases;
         CommonCore::ccVector<uint32_t> m_splashSoundDatabases;
+        // The object viewer bound to the debug menu object; none is made while its class does not exist.
+        amaObjectViewer* m_objectViewer = nullptr;
+        DAZE::PObject* m_debugMenuObject = nullptr;
+        dpaParticleManager* m_particleManager = nullptr;
         bool m_hidDeviceChanged = false;
         CommonCore::ccVector<uint32_t> m_commonLevelContexts;
         uint32_t m_engineContext = 0;
@@ -134,6 +259,184 @@ namespace Korrin
         bool m_waitFullAnimateBeforeRender = true;
         CommonCore::ccVector<amaWindowResizeInfos> m_windowResizes;
         DAZE::PWindow* m_visibilityChangedWindow = nullptr;
+
+        // Start-up bookkeeping.
         bool m_initialized = false;
+        std::atomic<bool> m_startupFailed{false};
+        CommonCore::ccVector<const char*> m_startupCreationLog;
+        // The start-up frames: the current step, its elapsed time, the previous frame's clock, the end
+        // detection and the end fade's start (negative before it starts).
+        uint32_t m_currentSplashStep = 0;
+        uint32_t m_preparedSplashStep = 0;
+        double m_splashStepElapsed = 0.0;
+        double m_previousStartupFrame = -1.0;
+        bool m_startupEndDetected = false;
+        double m_endFadeStart = -1.0;
+
+        // Levels, shutdown and services
+    public:
+        // ---- Levels ----
+        // The level name with which the tool's main session is made.
+        static constexpr const char* kDefaultLevelName = "default";
+        // The creation flags of the level a model file is opened in.
+        static constexpr uint32_t kModelLevelCreationFlags = 63;
+        // The list of the common level resources, on disk.
+        static constexpr const char* kCommonLevelResourcesPath = "./boot/data/level/common_level_resources.slrt";
+        static constexpr const char* kCommonLevelResourcesFile = "common_level_resources.slrt";
+        // The largest list file read (it lists file names only).
+        static constexpr uint64_t kMaxCommonLevelResourcesBytes = 64ull * 1024 * 1024;
+        // Element names of content whose owning types are looked up by name when a database is linked.
+        static constexpr const char* kParticleSettingsElement = "dpaSettings";
+        static constexpr const char* kCutsceneElement = "wacCutscene";
+        static constexpr const char* kSoundZoneElement = "smuSoundZone";
+        static constexpr const char* kAudioMediaElement = "uauAudioMedia";
+        static constexpr const char* kParticleUpdateMaterialElement = "dpaParticleUpdateMaterial";
+        static constexpr const char* kSceneObjectElement = "dnoSceneObject";
+
+        // What a linked database holds, as the post-load dispatch sees it (the first match wins).
+        enum ELoadedDatabaseKind : uint32_t
+        {
+            LoadedDatabase_None = 0,
+            LoadedDatabase_GraphicModel = 1,
+            LoadedDatabase_ParticleSettings = 2,
+            LoadedDatabase_Cutscene = 3,
+            LoadedDatabase_SoundZone = 4,
+            LoadedDatabase_AnimationSet = 5,
+            LoadedDatabase_DataBlock = 6,
+            LoadedDatabase_Texture = 7,
+            LoadedDatabase_AudioMedia = 8,
+            LoadedDatabase_ParticleUpdateMaterial = 9,
+        };
+
+        // Asks the game to change the level of the main session (session 1000 current). False, and
+        // nothing asked, without a game module.
+        bool requestChangeSessionLevel(const CommonCore::ccFileName& fileName);
+        // The first level of session 1000 (post-start-up): no level file: the tool type makes its main
+        // session with the level "default"; a ".sle"/".sletxt" file (any case) goes to the game's level
+        // operations; any other file is opened as a model level made active. 1, or the activation's
+        // result for a model file.
+        uint32_t loadFirstLevel();
+        // A new level of session 1000 named after the file with the extension ".sle", with its empty
+        // content (a scene database with its root). The level id; 0 on failure.
+        uint32_t openModelAsLevel(const char* fileName);
+        // Loads the common level resources list and makes one resource context per list object; false
+        // when the list does not load.
+        bool loadCommonLevelResources();
+        // Loads every common context (priority 1, synchronous) and waits for each load started.
+        void bindCommonLevelResources();
+        // Unloads and destroys every common context and empties the list.
+        void unloadCommonLevelResources();
+        // The number of common context loads that reported a failure.
+        uint32_t getCommonLevelLoadFailures() const { return m_commonLevelLoadFailures; }
+        // The database hooks: the post-load dispatch, the pre-unload hook, the node-owner finder.
+        static ELoadedDatabaseKind s_classifyLoadedDatabase(const DAZE::PDatabase* database);
+        static void s_onDatabaseLinked(DAZE::PDatabase* database);
+        static void s_onDatabaseUnloading(DAZE::PDatabase* database);
+        static DAZE::PNode* s_findNodeOwner(DAZE::PNode* node);
+        // Installs the two database hooks into the resource layer.
+        static void s_installLevelHooks();
+
+        // ---- Shutdown ----
+        // What the last orderly shutdown destroyed, in order.
+        const CommonCore::ccVector<const char*>& getShutdownDestructionLog() const { return m_shutdownDestructionLog; }
+        // The databases the last shutdown found still loaded and unloaded itself.
+        uint32_t getShutdownLeftoverDatabases() const { return m_shutdownLeftoverDatabases; }
+
+        // ---- Services ----
+        static constexpr uint32_t kLanguageCount = 16;
+        // Bit 31 of a debug render option set locks it.
+        static constexpr uint32_t kDebugDrawLockedBit = 31;
+        // The debug render option bits.
+        enum EDebugDrawBit : uint32_t
+        {
+            DebugDraw_Enabled = 0,
+            DebugDraw_Text = 2,
+            DebugDraw_InFrontOfEverything = 3,
+            DebugDraw_LightRange = 4,
+            DebugDraw_ShadowCastingLights = 5,
+            DebugDraw_PhysicCapsules = 6,
+            DebugDraw_LinkStreamingZonesToTriggers = 7,
+            DebugDraw_LinkStreamingZonesToObjects = 8,
+            DebugDraw_AllShadowCastingLights = 9,
+            DebugDraw_DrawPolygonShapeParts = 14,
+            DebugDraw_ShowVisibleLights = 15,
+            DebugDraw_ShowVisibleParticles = 17,
+        };
+        // Engine event sub-kinds (kind 3) of the language changes.
+        static constexpr uint32_t kEventTextLanguageChanged = 18;
+        static constexpr uint32_t kEventVoiceLanguageChanged = 20;
+        static constexpr uint32_t kForceSleepMilliseconds = 15000;
+        static constexpr std::size_t kForceMemoryCrashBlockSize = 10485760;
+
+        // The option set of the view (null: the render manager's current view); without any view the
+        // application's default set.
+        uint32_t* getDebugDrawOption(dreViewOutput* view = nullptr);
+        const uint32_t* getDebugDrawOptionReadOnly(dreViewOutput* view = nullptr) const;
+        // A bit of the view's set (the default set without a view).
+        bool getDebugDrawBit(uint32_t bit, dreViewOutput* view = nullptr) const;
+        // Sets or clears a bit of the view's set; nothing without a view, for bit 31, or when locked.
+        void setDebugDrawBit(uint32_t bit, bool on, dreViewOutput* view = nullptr);
+        bool getDebugDrawEnabled(dreViewOutput* view = nullptr) const { return getDebugDrawBit(DebugDraw_Enabled, view); }
+        void setDebugDrawEnabled(bool enabled, dreViewOutput* view = nullptr) { setDebugDrawBit(DebugDraw_Enabled, enabled, view); }
+
+        // The language table: the index of a code (-1 when unknown), the code of an index (null).
+        static int32_t s_getLanguageIndex(const char* code);
+        static const char* s_getLanguageCode(uint32_t index);
+        // "OPTION\TextLanguage" (1 outside the table) and "OPTION\VoiceLanguage" (0 outside it).
+        uint32_t getTextLanguageProperty() const;
+        uint32_t getVoiceLanguageProperty() const;
+        // Changes the text language (false, and nothing done, when it is current or the index is
+        // unknown): environment, localisation, event 3/18, and with reload the game's interface.
+        bool setTextLanguage(uint32_t index, bool reload);
+        bool setTextLanguageByName(const char* code, bool reload);
+        // Changes the voice language: environment, event 3/20. False for an unknown index or code.
+        bool setVoiceLanguage(uint32_t index);
+        bool setVoiceLanguageByName(const char* code);
+
+        // "GAME\Pause": the current session's engine pause (true without a current session).
+        bool getEnginePause() const;
+        void setEnginePause(bool paused);
+        // "RENDER\EnableOcclusionCulling": false and nothing set without an active level.
+        bool getEnableOcclusionCulling() const;
+        void setEnableOcclusionCulling(bool enabled);
+        // "RENDER\WaitRenderToEndFrame", "RENDER\WaitFullAnimateBeforeRender".
+        bool getWaitRenderToEndFrame() const { return m_waitRenderToEndFrame; }
+        void setWaitRenderToEndFrame(bool wait) { m_waitRenderToEndFrame = wait; }
+        bool getWaitFullAnimateBeforeRender() const { return m_waitFullAnimateBeforeRender; }
+        void setWaitFullAnimateBeforeRender(bool wait) { m_waitFullAnimateBeforeRender = wait; }
+        // "DEBUG\FixedFPS", "DEBUG\EnableFixedFPS", "DEBUG\ClampedAtFixedFPS".
+        float getFixedFPS() const { return float(m_systemFrameTime.fixedFrameRate); }
+        void setFixedFPS(float rate) { m_systemFrameTime.fixedFrameRate = double(rate); }
+        bool getEnableFixedFPS() const { return m_systemFrameTime.useFixedFrameRate; }
+        void setEnableFixedFPS(bool on) { m_systemFrameTime.useFixedFrameRate = on; }
+        bool getClampedAtFixedFPS() const { return m_systemFrameTime.clampToFixedFrameRate; }
+        void setClampedAtFixedFPS(bool on) { m_systemFrameTime.clampToFixedFrameRate = on; }
+        // "DEBUG\WaitEveryFrame": the render manager's value (0 without it).
+        uint32_t getWaitEveryFrame() const;
+        void setWaitEveryFrame(uint32_t value);
+        // "DEBUG\ForceSleep" blocks the calling thread for 15 seconds; the crash actions end the process
+        // through the crash handler.
+        static void forceSleep();
+        [[noreturn]] static void forceMemoryCrash();
+        [[noreturn]] static void forceCrash();
+        [[noreturn]] static void forceCrashFullDump();
+
+        // The game session and the free camera of the calling session's command manager.
+        void startGameSession();
+        void endGameSession();
+        void enableFreeCam(bool on);
+        bool isFreeCamEnabled() const;
+
+    private:
+        void recordDestruction(const char* name);
+        // Unloads every database still loaded (the scene core's and the resource layer's internal
+        // databases aside), naming each in the log; the number unloaded.
+        uint32_t unloadLeftoverDatabases();
+        uint32_t* findDebugDrawOptions(dreViewOutput* view) const;
+
+        CommonCore::ccVector<const char*> m_shutdownDestructionLog;
+        uint32_t m_shutdownLeftoverDatabases = 0;
+        uint32_t m_commonLevelLoadFailures = 0;
+        // End of levels, shutdown and services
     };
 }

@@ -449,4 +449,10 @@ namespace Korrin
     }
 
     int wcoErrorManager::getContextTopIndex() const { return threadContexts().top; }
+
+    void wcoErrorManager::recordAdapterInformation()
+    {
+        // The headless render device has no adapter list: no current adapter.
+        std::snprintf(m_adapterInformation, sizeof(m_adapterInformation), "%s", "???");
+    }
 }

@@ -135,6 +135,11 @@ namespace Korrin
         // Index of the calling thread's top context, -1 when empty.
         int getContextTopIndex() const;
 
+        // Records the description of the application's current graphics adapter for the error reports
+        // (8-bit text); "???" when there is no current adapter, as in a headless run, which lists none.
+        void recordAdapterInformation();
+        const char* getAdapterInformation() const { return m_adapterInformation; }
+
     private:
         wcoErrorManager();
         bool shouldShowMessageBox(const wcoErrorInfo& info) const;
@@ -148,5 +153,6 @@ namespace Korrin
         std::atomic<int32_t> m_openMessageBoxCount{0};
         bool m_categoryAlwaysShow[CommonCore::ccEErrorCategory_Count] = {};
         wcoErrorCategoryInfo m_categoryInfos[CommonCore::ccEErrorCategory_Count];
+        char m_adapterInformation[128] = "";
     };
 }

@@ -58,6 +58,12 @@ namespace Korrin
         bool getFileLogs() const { return m_fileLogs; }
         void setFileLogs(bool on) { m_fileLogs = on; }
 
+        // Asynchronous writing of the channel files (on at construction). No channel file is open in
+        // this build, so switching it off has no pending write to finish; the crash dump writer and
+        // the fatal-error flush switch it off so that nothing is left pending when the process dies.
+        void setAsyncFileLogs(bool on) { m_asyncFileLogs = on; }
+        bool isAsyncFileLogs() const { return m_asyncFileLogs; }
+
         uint32_t getFrameNumber() const { return m_frameNumber; }
         void setFrameNumber(uint32_t frame) { m_frameNumber = frame; }
 
@@ -80,5 +86,6 @@ namespace Korrin
         uint32_t m_frameNumber = 0;
         uint32_t m_logOptions = 0;
         bool m_fileLogs = false;
+        bool m_asyncFileLogs = true;
     };
 }

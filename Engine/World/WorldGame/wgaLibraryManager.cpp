@@ -4,9 +4,15 @@
 #include "Engine/World/WorldGame/wgaLibraryManager.h"
 
 #include "Common/CommonCore/ccCommon.h"
+#include "Common/CommonCore/ccFileName.h"
+#include "Common/CommonTool/ctXmlParser.h"
+#include "Common/UtilityPathResolver/uprPathResolver.h"
 #include "Platform/Thread/pltCriticalSection.h"
+#include "SceneCore/Core/DAZEStream.h"
 
 #include <atomic>
+#include <new>
+#include <vector>
 
 namespace Korrin
 {
@@ -27,6 +33,13 @@ namespace Korrin
             static Registry* s_registry = new Registry();
             return *s_registry;
         }
+
+        // Library documents and the files they include come through the path resolver.
+        class PathResolverOpener final : public ctXmlFileOpener
+        {
+        public:
+            DAZE::PStream* open(const CommonCore::ccFileName& fileName) override { return uprPathResolver::openFile(fileName); }
+        };
 
         bool holds(const wgaLibraryManager& manager, const void* address)
         {
@@ -63,6 +76,109 @@ namespace Korrin
             }
         }
         m_nextRegistered = nullptr;
+    }
+
+    wgaLibraryManager* wgaLibraryManager::s_instance = nullptr;
+
+    wgaLibraryManager* wgaLibraryManager::s_create()
+    {
+        if (s_instance == nullptr)
+            s_instance = new (std::nothrow) wgaLibraryManager();
+        return s_instance;
+    }
+
+    void wgaLibraryManager::s_destroy()
+    {
+        delete s_instance;
+        s_instance = nullptr;
+    }
+
+    bool wgaLibraryManager::loadGameDataLibrary(const char* fileName)
+    {
+        if (fileName == nullptr || fileName[0] == 0)
+            return false;
+        CommonCore::ccFileName name(fileName);
+        for (const CommonCore::ccLibraryInstance& instance : getInstances())
+            if (instance.m_data != nullptr && instance.m_fileName == name)
+                return true;
+        return loadLibrary(name, nullptr, true, false);
+    }
+
+    bool wgaLibraryManager::s_libraryExists(const char* fileName)
+    {
+        if (fileName == nullptr || fileName[0] == 0)
+            return false;
+        CommonCore::ccFileName name(fileName);
+        if (uprPathResolver::fileExists(name))
+            return true;
+        name.changeExtension(".slb");
+        return uprPathResolver::fileExists(name);
+    }
+
+    int32_t wgaLibraryManager::getVersion() { return 1; }
+
+    CommonCore::ccXmlDocument* wgaLibraryManager::loadDocument(const CommonCore::ccFileName& fileName)
+    {
+        PathResolverOpener opener;
+        return ctXmlParser::loadDocument(fileName, &opener);
+    }
+
+    bool wgaLibraryManager::saveDocument(const CommonCore::ccFileName&, const char*, CommonCore::ccXmlDocument*) { return false; }
+
+    void wgaLibraryManager::readFile(const CommonCore::ccFileName& fileName, void*& buffer, uint64_t& size)
+    {
+        buffer = nullptr;
+        size = 0;
+        DAZE::PSeekableStream* stream = uprPathResolver::openFile(fileName);
+        if (stream == nullptr)
+            return;
+        const uint64_t length = stream->getSize();
+        void* block = length != 0 ? CommonCore::memoryAlloc(length, __FILE__, __LINE__, "LibraryFile") : nullptr;
+        if (block != nullptr && stream->read(block, length) == length)
+        {
+            buffer = block;
+            size = length;
+        }
+        else if (block != nullptr)
+            CommonCore::memoryFree(block, __FILE__, __LINE__);
+        stream->close();
+        delete stream;
+    }
+
+    void wgaLibraryManager::writeFile(const CommonCore::ccFileName&, const void*, uint64_t) {}
+
+    bool wgaLibraryManager::isNewerThanAll(const CommonCore::ccFileName& fileName, const CommonCore::ccFileName*, uint32_t, bool,
+                                           uint32_t& index)
+    {
+        index = 0;
+        return uprPathResolver::fileExists(fileName);
+    }
+
+    bool wgaLibraryManager::isNewerThan(const CommonCore::ccFileName& fileName, const CommonCore::ccFileName&, bool)
+    {
+        return uprPathResolver::fileExists(fileName);
+    }
+
+    void wgaLibraryManager::listFiles(const char* extension, CommonCore::ccFileName* names, uint32_t& count)
+    {
+        uint32_t found = 0;
+        uprPathResolver::listFiles(extension, nullptr, &found);
+        if (names == nullptr)
+        {
+            count = found;
+            return;
+        }
+        std::vector<const char*> texts(found);
+        uint32_t listed = found;
+        if (found != 0)
+            uprPathResolver::listFiles(extension, texts.data(), &listed);
+        // The list may have grown between the two calls: then nothing was copied.
+        if (listed != found)
+            listed = 0;
+        uint32_t filled = 0;
+        for (uint32_t i = 0; i < listed && filled < count; ++i)
+            names[filled++].set(texts[i]);
+        count = filled;
     }
 
     void wgaLibraryManager::setUseBinaryLibraries(bool use) { s_useBinaryLibraries = use; }

@@ -1,5 +1,6 @@
 // The engine's game-data library manager: the engine's ccLibraryManagerBase, its process-wide switch
 // of binary libraries, and the registration through which the memory hooks of library values reach it.
+// The engine's own instance (s_create) reads its files through the path resolver.
 #pragma once
 
 #include "Common/CommonCore/ccCommon.h"
@@ -30,8 +31,39 @@ namespace Korrin
         // The engine's library manager: the earliest constructed one that still exists, null when none.
         static wgaLibraryManager* s_getInstance();
 
+        // ---- The engine's instance ----
+
+        // The manager made by the start-up, null when none.
+        static wgaLibraryManager* s_instance;
+        // Creates the engine's manager; the instance, also when it existed already.
+        static wgaLibraryManager* s_create();
+        // Destroys it (its libraries are unloaded) and clears s_instance.
+        static void s_destroy();
+
+        // Loads a game-data library by file name ("globalsettings.sli") at once and synchronously;
+        // true when it loaded. A library loaded already is not loaded again (true).
+        bool loadGameDataLibrary(const char* fileName);
+        // Whether the path resolver knows the library's XML file or its binary image.
+        static bool s_libraryExists(const char* fileName);
+
         // ---- Operations of the base ----
 
+        // Version 1 of the library files.
+        int32_t getVersion() override;
+        // Parses the XML file found through the path resolver; null when missing or malformed.
+        CommonCore::ccXmlDocument* loadDocument(const CommonCore::ccFileName& fileName) override;
+        // Never: the engine does not write library documents.
+        bool saveDocument(const CommonCore::ccFileName& fileName, const char* destination, CommonCore::ccXmlDocument* document) override;
+        // The whole file found through the path resolver; null and 0 when missing.
+        void readFile(const CommonCore::ccFileName& fileName, void*& buffer, uint64_t& size) override;
+        // Never written (saveBinaryLibraries is false): nothing.
+        void writeFile(const CommonCore::ccFileName& fileName, const void* buffer, uint64_t size) override;
+        // Packed data carries no usable file times: an existing image counts as newer than its sources.
+        bool isNewerThanAll(const CommonCore::ccFileName& fileName, const CommonCore::ccFileName* files, uint32_t count, bool lookupFlag,
+                            uint32_t& index) override;
+        bool isNewerThan(const CommonCore::ccFileName& fileName, const CommonCore::ccFileName& other, bool lookupFlag) override;
+        // The data files of that extension known to the path resolver.
+        void listFiles(const char* extension, CommonCore::ccFileName* names, uint32_t& count) override;
         // The process-wide switch above.
         bool useBinaryLibraries() override;
         // Never: the engine does not write binary libraries while it loads.

@@ -13,4 +13,6 @@ namespace Korrin
     }
 
     void winpCommandManager::initialize() { m_inputManager = winpInputManager::s_getInstanceFromSession(m_sessionId); }
+
+    void winpCommandManager::update(const wcoFrameTime& /*frameTime*/) { ++m_updateCount; }
 }

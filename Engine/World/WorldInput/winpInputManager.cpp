@@ -17,4 +17,6 @@ namespace Korrin
         amaSession* session = sessions != nullptr ? sessions->getSession(sessionId) : nullptr;
         return session != nullptr ? session->inputManager : nullptr;
     }
+
+    void winpInputManager::update(const wcoFrameTime& /*frameTime*/) { ++m_updateCount; }
 }

@@ -3,11 +3,13 @@
 #pragma once
 
 #include "Engine/World/WorldGame/wgaEventListener.h"
+#include "Engine/World/WorldInput/winpKeyboard.h"
 
 #include <cstdint>
 
 namespace Korrin
 {
+    class wcoFrameTime;
     class KORRIN_API winpInputManager : public wgaEventReceiver
     {
     public:
@@ -22,7 +24,21 @@ namespace Korrin
         uint32_t getSessionId() const { return m_sessionId; }
         void setSessionId(uint32_t sessionId) { m_sessionId = sessionId; }
 
+        // The keyboard device of the session; it lives as long as the manager.
+        winpKeyboard* getKeyboard() { return &m_keyboard; }
+
+        // ---- Frame ----
+        // Reads the devices for the frame (the main session's frame time).
+        void update(const wcoFrameTime& frameTime);
+        // Enumerates the devices again (a device arrived or was removed).
+        void reenumerateDevices() { ++m_enumerationCount; }
+        uint32_t getUpdateCount() const { return m_updateCount; }
+        uint32_t getEnumerationCount() const { return m_enumerationCount; }
+
     private:
+        uint32_t m_updateCount = 0;
+        uint32_t m_enumerationCount = 0;
         uint32_t m_sessionId = 0;
+        winpKeyboard m_keyboard;
     };
 }

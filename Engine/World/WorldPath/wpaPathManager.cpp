@@ -12,4 +12,11 @@ namespace Korrin
     }
 
     void wpaPathManager::initialize() { m_initialized = true; }
+
+    void wpaPathManager::spawnTasks(const wcoFrameTime& /*frameTime*/, wgaLevel* level, uthTask* /*root*/, uthTask* /*vibrations*/,
+                                    uthTask* /*deleteRequests*/)
+    {
+        if (level != nullptr)
+            ++m_spawnCount;
+    }
 }

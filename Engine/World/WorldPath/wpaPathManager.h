@@ -8,6 +8,9 @@
 
 namespace Korrin
 {
+    class uthTask;
+    class wcoFrameTime;
+    class wgaLevel;
     class KORRIN_API wpaPathManager : public wgaEventReceiver
     {
     public:
@@ -21,7 +24,14 @@ namespace Korrin
         bool isInitialized() const { return m_initialized; }
         uint32_t getSessionId() const { return m_sessionId; }
 
+        // ---- Frame ----
+        // Inserts the path tasks of the animate phase between the frame graph's root, its vibrations
+        // task and its first delete-requests pass.
+        void spawnTasks(const wcoFrameTime& frameTime, wgaLevel* level, uthTask* root, uthTask* vibrations, uthTask* deleteRequests);
+        uint32_t getSpawnCount() const { return m_spawnCount; }
+
     private:
+        uint32_t m_spawnCount = 0;
         uint32_t m_sessionId;
         bool m_initialized = false;
     };

@@ -1,0 +1,77 @@
+// The 2D renderer's database ownership and the growth and reuse of its technique pools.
+#include "Engine/Display/DisplayRender/dreRender2D.h"
+
+#include "SceneCore/Core/DAZECore.h"
+#include "SceneCore/Core/PLinkResolver.h"
+
+#include <gtest/gtest.h>
+
+namespace dreRender2D_test
+{
+    using namespace Korrin;
+
+    dreRender2DItem item(float alpha)
+    {
+        dreRender2DItem quad;
+        quad.colour[3] = alpha;
+        quad.corners[2][0] = 1.0f;
+        return quad;
+    }
+
+    TEST(dreRender2D, PoolsStartWithOneInstanceInUseAndGrowByTen)
+    {
+        dreRender2D renderer;
+        ASSERT_EQ(renderer.initialise(nullptr, nullptr, dreRender2D::kShaderFile, 7), DAZE::PE_NO_ERROR);
+        EXPECT_FALSE(renderer.ownsDatabase());
+        EXPECT_EQ(renderer.getDatabaseId(), 7u);
+        EXPECT_STREQ(renderer.getShaderFile(), "unl_render2d.pgz");
+        for (uint32_t t = 0; t < dreRender2D::kTechniqueCount; ++t)
+        {
+            EXPECT_EQ(renderer.getPreparedCount(t), 1u);
+            EXPECT_EQ(renderer.getPoolCapacity(t), 1u);
+        }
+        // Before any reset the first prepare grows the pool to 11 and takes the second instance.
+        const dreRender2DItem* second = renderer.prepareInstance(item(0.5f), 0);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(renderer.getPoolCapacity(0), 11u);
+        EXPECT_EQ(renderer.getPreparedCount(0), 2u);
+        EXPECT_EQ(renderer.getPreparedItem(0, 1)->colour[3], 0.5f);
+        EXPECT_EQ(renderer.getPreparedItem(0, 2), nullptr);
+
+        // After a reset the first prepare takes the first instance, the second one grows nothing.
+        renderer.resetPools();
+        EXPECT_EQ(renderer.getPreparedCount(0), 0u);
+        renderer.prepareInstance(item(0.25f), 0);
+        renderer.prepareInstance(item(0.75f), 0);
+        EXPECT_EQ(renderer.getPoolCapacity(0), 11u);
+        EXPECT_EQ(renderer.getPreparedItem(0, 0)->colour[3], 0.25f);
+        EXPECT_EQ(renderer.getPreparedItem(0, 0)->corners[2][0], 1.0f);
+        EXPECT_EQ(renderer.prepareInstance(item(1.0f), dreRender2D::kTechniqueCount), nullptr);
+        EXPECT_EQ(renderer.getPreparedCount(dreRender2D::kTechniqueCount), 0u);
+    }
+
+    TEST(dreRender2D, TechniqueNamesInIndexOrder)
+    {
+        EXPECT_STREQ(dreRender2D::kTechniqueNames[0], "TechMain");
+        EXPECT_STREQ(dreRender2D::kTechniqueNames[5], "TechParentMaskThreshold");
+        EXPECT_STREQ(dreRender2D::kTechniqueNames[7], "TechVideoYUV");
+        EXPECT_STREQ(dreRender2D::kTechniqueNames[9], "TechBlitHDR");
+        EXPECT_EQ(dreRender2D::addResources(nullptr), DAZE::PE_NULL_POINTER);
+    }
+
+    TEST(dreRender2D, AnOwnDatabaseIsUnloadedWithTheRenderer)
+    {
+        ASSERT_EQ(DAZE::initializeCore(), 0u);
+        uint32_t id = 0;
+        {
+            dreRender2D renderer;
+            ASSERT_EQ(renderer.initialise(nullptr, "dreRender2D_test_db", dreRender2D::kShaderFile, 0), DAZE::PE_NO_ERROR);
+            EXPECT_TRUE(renderer.ownsDatabase());
+            id = renderer.getDatabaseId();
+            ASSERT_NE(id, 0u);
+            EXPECT_NE(DAZE::PLinkResolver::findDatabase(id), nullptr);
+        }
+        EXPECT_EQ(DAZE::PLinkResolver::findDatabase(id), nullptr);
+        DAZE::terminateCore();
+    }
+}

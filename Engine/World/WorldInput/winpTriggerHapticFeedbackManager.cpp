@@ -1,0 +1,50 @@
+// The trigger haptic-feedback manager: its switch and its start, on the main thread only.
+#include "Engine/World/WorldInput/winpTriggerHapticFeedbackManager.h"
+
+#include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "SceneCore/Core/DAZEOS.h"
+
+#include <new>
+
+namespace Korrin
+{
+    winpTriggerHapticFeedbackManager* winpTriggerHapticFeedbackManager::s_instance = nullptr;
+
+    namespace
+    {
+        bool onMainThread() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID; }
+    }
+
+    winpTriggerHapticFeedbackManager* winpTriggerHapticFeedbackManager::s_create()
+    {
+        if (s_instance == nullptr)
+            s_instance = new (std::nothrow) winpTriggerHapticFeedbackManager();
+        return s_instance;
+    }
+
+    void winpTriggerHapticFeedbackManager::s_destroy()
+    {
+        delete s_instance;
+        s_instance = nullptr;
+    }
+
+    void winpTriggerHapticFeedbackManager::setDisabled(bool disabled)
+    {
+        if (onMainThread())
+            m_disabled = disabled;
+    }
+
+    bool winpTriggerHapticFeedbackManager::start()
+    {
+        if (!onMainThread())
+            return false;
+        m_started = true;
+        return true;
+    }
+
+    void winpTriggerHapticFeedbackManager::update(const wcoFrameTime& /*frameTime*/, wgaLevel* /*level*/)
+    {
+        if (onMainThread())
+            ++m_updateCount;
+    }
+}

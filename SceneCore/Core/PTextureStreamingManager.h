@@ -1,0 +1,34 @@
+// PTextureStreamingManager: the texture streaming manager of the scene core, created at start-up with
+// the texture pool lock and destroyed at shutdown. Here it holds its streaming switch.
+#pragma once
+
+#include "SceneCore/Core/DAZEExport.h"
+
+namespace DAZE
+{
+    class PCriticalSectionSemaphore;
+
+    class DAZE_API PTextureStreamingManager
+    {
+    public:
+        static PTextureStreamingManager* s_instance;
+        // Creates the manager (streaming on); the instance, also when it existed already.
+        static PTextureStreamingManager* s_create();
+        static void s_destroy();
+
+        // The lock of the texture pools: null until created.
+        static PCriticalSectionSemaphore* s_getTexturePoolLock();
+        // Creates it; nothing while it exists.
+        static void s_createTexturePoolLock();
+        // Destroys it; nothing when there is none.
+        static void s_destroyTexturePoolLock();
+
+        // Whether textures stream; on at creation ("nostreamingtexture" switches it off).
+        void setStreamingEnabled(bool enabled) { m_streamingEnabled = enabled; }
+        bool isStreamingEnabled() const { return m_streamingEnabled; }
+
+    private:
+        PTextureStreamingManager() = default;
+        bool m_streamingEnabled = true;
+    };
+}
