@@ -691,6 +691,8 @@ namespace Korrin
                 if (found == nullptr)
                     continue;
                 uthTask* task = found->head();
+                if (task == nullptr)
+                    continue;
                 found->sentinel.next = task->next;
                 task->next->previous = &found->sentinel;
                 --found->count;

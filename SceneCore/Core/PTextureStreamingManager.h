@@ -4,9 +4,12 @@
 
 #include "SceneCore/Core/DAZEExport.h"
 
+#include <cstdint>
+
 namespace DAZE
 {
     class PCriticalSectionSemaphore;
+    class PRenderDevice;
 
     class DAZE_API PTextureStreamingManager
     {
@@ -26,8 +29,17 @@ namespace DAZE
         // Whether textures stream; on at creation ("nostreamingtexture" switches it off).
         void setStreamingEnabled(bool enabled) { m_streamingEnabled = enabled; }
         bool isStreamingEnabled() const { return m_streamingEnabled; }
+        // The per-frame work with the render device, called under the render-device lock; nothing
+        // without a device. Frames worked so far.
+        void update(PRenderDevice* device)
+        {
+            if (device != nullptr)
+                ++m_frameUpdates;
+        }
+        uint32_t getFrameUpdateCount() const { return m_frameUpdates; }
 
     private:
+        uint32_t m_frameUpdates = 0;
         PTextureStreamingManager() = default;
         bool m_streamingEnabled = true;
     };

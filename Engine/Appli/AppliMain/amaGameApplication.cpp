@@ -1166,48 +1166,16 @@ namespace Korrin
         }
     }
 
-    void amaGameApplication::onActivate(DAZE::PWindow* activeWindow) { PGameApplication::onActivate(activeWindow); }
-
-    bool amaGameApplication::update()
+    void amaGameApplication::onActivate(DAZE::PWindow* activeWindow)
     {
-        DAZE::PWindow* mainWindow = getMainWindow();
-        if (mainWindow == nullptr || mainWindow->isClosed() || isQuitRequested())
-            return false;
-
-        double t = nowSeconds() - m_startTime;
-        m_frameDelta = m_fixedFrameDelta != 0.0f ? m_fixedFrameDelta : float(t - m_lastFrameTime);
-        m_lastFrameTime = t;
-
-        DAZE::PWindow* active = nullptr;
-        for (DAZE::PWindow* window : getWindows())
-        {
-            if (window->isActive())
-            {
-                active = window;
-                break;
-            }
-        }
-        onActivate(active);
-
-        // While the asynchronous start-up runs, the main thread touches only the splash, the render
-        // device and the operation: the services (the log manager among them) belong to the start-up
-        // thread until it is done.
-        if (m_state != amaEApplicationState_AsyncInit && wcoLogManager::s_instance != nullptr)
-            wcoLogManager::s_instance->setFrameNumber(uint32_t(m_systemFrameTime.frameCounter % 10000));
-
-        // Window resizes, each applied once with the last size reported in the frame.
-        for (uint32_t i = 0; i < m_windowResizes.size(); ++i)
-        {
-            amaWindowResizeInfos resize = m_windowResizes[i];
-            if (resize.window->applyResize(resize.width, resize.height))
-                onVisibilityChanged(resize.window);
-        }
-        m_windowResizes.clear();
-
-        // While the asynchronous start-up runs, the frame draws the splash and watches its end.
-        if (m_state == amaEApplicationState_AsyncInit)
-            renderStartup();
-        return true;
+        PGameApplication::onActivate(activeWindow);
+        // The active window's view output becomes the current view; its camera, when it belongs to a
+        // level, is the one the free-camera tools steer.
+        if (activeWindow == nullptr)
+            return;
+        if (dreRenderManager* renderManager = dreRenderManager::s_instance)
+            if (DAZE::PCameraNode* camera = renderManager->activateWindow(activeWindow))
+                m_editorCamera = camera;
     }
 
     void amaGameApplication::setWindowResizeNeeded(DAZE::PWindow* window, uint32_t width, uint32_t height)

@@ -438,5 +438,78 @@ namespace Korrin
         uint32_t m_shutdownLeftoverDatabases = 0;
         uint32_t m_commonLevelLoadFailures = 0;
         // End of levels, shutdown and services
+
+        // Frame (update, animate phase, rendering)
+    public:
+        // The threads of the two audio tasks of the animate phase.
+        static constexpr uint32_t kAudioThreadMask = 0x80;
+        // The mode of the physics results wait at a session's frame start.
+        static constexpr uint32_t kFramePhysicsWaitMode = 0;
+        // The main thread's share of the task system in each game frame.
+        static constexpr float kFrameHelpMilliseconds = 4.0f;
+        // The crash-report annotations of the running time and of the main session's play time.
+        static constexpr uint32_t kRunningTimeAnnotation = 8;
+        static constexpr uint32_t kPlayTimeAnnotation = 9;
+
+        // Reads input for the frame (state 2): the default session's input and command managers. True.
+        bool handleInputs();
+        // Builds and runs the session's animate phase, then finishes its animation frame (state 2 with
+        // the engine interface). True.
+        bool animateSession(uint32_t sessionId);
+        // The frame's rendering: the start-up frame in state 1, the game frame in state 2. True.
+        bool render();
+        // Waits until every session's frame is complete.
+        void WaitFrameCompletion();
+        // The trigger synchronisation request (set through the engine interface, consumed by the
+        // gameplay task).
+        void requestTriggerSync() { m_triggerSyncRequested = true; }
+        bool isTriggerSyncRequested() const { return m_triggerSyncRequested; }
+        bool takeTriggerSyncRequest()
+        {
+            const bool requested = m_triggerSyncRequested;
+            m_triggerSyncRequested = false;
+            return requested;
+        }
+        // The frame limiter: the time it last recorded (negative before its first frame) and the sleep it
+        // last made in milliseconds (0 when none).
+        double getLimiterTime() const { return m_limiterTime; }
+        uint32_t getLastLimiterSleep() const { return m_lastLimiterSleep; }
+
+        // The frame limiter's clock (seconds) and sleep (milliseconds); null restores the system's.
+        using FrameClock = double (*)();
+        using FrameSleep = void (*)(uint32_t milliseconds);
+        static void s_setFrameClock(FrameClock clock, FrameSleep sleep);
+        // The limiter's wait in milliseconds: (1 / fixed rate - (now - previous limiter time)) x 1000,
+        // truncated towards zero; 0 for a rate that is not above 0.
+        static int32_t s_computeLimiterWait(double fixedFrameRate, double now, double previousLimiterTime);
+        // Seconds, truncated to whole seconds, as "%02dH%02dM%02dS".
+        static void s_formatRunningTime(double seconds, char* text, uint32_t size);
+        // Called at the start and the end of the work of each application task of the animate phase (for
+        // the profiler); null for none.
+        using AnimateTaskTrace = void (*)(void* user, const char* taskName, uint32_t sessionId, bool begin);
+        static void s_setAnimateTaskTrace(AnimateTaskTrace trace, void* user);
+        // Where the animate phase's tasks and waits are allocated (the task system's memory by default;
+        // null restores it). A null block ends the process with a message.
+        using TaskAllocation = void* (*)(std::size_t size, const char* taskName);
+        static void s_setTaskAllocation(TaskAllocation allocation);
+
+    private:
+        // The start of the calling thread's current session's frame: the previous safeguard, the
+        // physics results and the post-physics pass.
+        void beginSessionFrame();
+        // The frame limiter and the engine-wide per-frame services.
+        void updateServices();
+        // The task statistics, the crash-report times and the render's clock.
+        void updateTimeAnnotations();
+        // Builds, starts and waits for the session's animate-phase task graph.
+        void runAnimateGraph(uint32_t sessionId);
+        // The game frame (state 2). True.
+        bool renderFrame();
+        // Applies the window-resize table and empties it.
+        void applyWindowResizes();
+        double m_limiterTime = -1.0;
+        uint32_t m_lastLimiterSleep = 0;
+        double m_annotatedTime = -1.0;
+        // End of frame (update, animate phase, rendering)
     };
 }
