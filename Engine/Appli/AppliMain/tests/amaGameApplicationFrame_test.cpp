@@ -3,6 +3,7 @@
 // frame's clocks and crash-report times, the window notifications the frame consumes, the launcher's
 // run, and the end of the process when a task of the frame cannot be created.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliMain/tests/amaTestToolHost.h"
 
 #include "Common/CommonCore/ccCommon.h"
 #include "Common/CommonDisplay/cdCommonDisplay.h"
@@ -80,10 +81,10 @@
 
 namespace amaGameApplicationFrame_test
 {
+    using amaTestToolHost::destroyStartupServices;
     using CommonCore::ccString;
     using CommonCore::ccVector;
     using Korrin::amaGameApplication;
-    using Korrin::urmResourceManager;
 
     // ---- Recording ----
 
@@ -165,93 +166,19 @@ namespace amaGameApplicationFrame_test
         return Korrin::uthTask::operator new(size);
     }
 
-    void destroyStartupServices(amaGameApplication* application)
-    {
-        if (application != nullptr)
-        {
-            urmResourceManager& resources = urmResourceManager::s_utilityResourceManager;
-            for (uint32_t context : {application->getGlobalContext(), application->getEngineContext()})
-            {
-                if (context == 0)
-                    continue;
-                if (Korrin::uthAsyncResult* unload = resources.unloadContext(context, false))
-                {
-                    unload->wait();
-                    unload->release();
-                }
-                resources.destroyContext(context);
-            }
-        }
-        if (Korrin::amaSessionManager* sessions = Korrin::amaSessionManager::s_instance)
-            sessions->destroyAllSessions();
-        Korrin::amaSessionManager::s_destroy();
-        Korrin::dreShaderDebugPass::s_destroy();
-        Korrin::cdCommonDisplay::s_destroy();
-        Korrin::wedStatsManager::s_destroy();
-        DAZE::PAsyncCaptureTexturePool::s_destroy();
-        Korrin::dtoDebugDrawManager::s_destroy();
-        Korrin::dreThumbnailManager::s_destroy();
-        Korrin::amaPickerManager::s_destroy();
-        Korrin::gumGuiManager::s_destroy();
-        Korrin::dviVideoPlayerManager::s_destroy();
-        Korrin::dinTextManager::s_destroy();
-        Korrin::wcoLocManager::s_destroy();
-        Korrin::danBoneTemplateManager::s_destroy();
-        Korrin::danAnimationManager::s_destroy();
-        Korrin::wgaAnimationLoader::s_destroy();
-        Korrin::dpaParticleManager::s_destroy();
-        Korrin::wgaGameManagerPC::s_destroy();
-        Korrin::wacEntityManager::s_destroy();
-        Korrin::wgaLevelManager::s_destroy();
-        Korrin::phPhysicsManager::s_destroy();
-        Korrin::winpTriggerHapticFeedbackManager::s_destroy();
-        Korrin::winpVibrationManager::s_destroy();
-        Korrin::wgaLibraryManager::s_destroy();
-        Korrin::amaApplicationManager::s_destroy();
-        Korrin::wacPrefabUtils::s_unregisterElementClasses();
-        Korrin::wcoReflectionManager::s_destroy();
-        Korrin::winpInputProsperoLibWrapper::s_shutdown();
-        Korrin::smaSoundManager::s_destroy();
-        Korrin::autWwiseAuthoringAPI::s_destroy();
-        Korrin::aumAudioManager::s_destroy();
-        Korrin::aueWwiseEngine::s_destroy();
-        Korrin::wcoTelemetryManager::s_destroy();
-        Korrin::aprGameIntentManager::s_destroy();
-        Korrin::aprActivityManager::s_destroy();
-        Korrin::aprAchievementManager::s_destroy();
-        Korrin::aprStatsManager::s_destroy();
-        Korrin::aprSaveManager::s_destroy();
-        Korrin::aprProfileManager::s_destroy();
-        Korrin::uthTaskManager::s_destroy();
-        Korrin::dreGraphicOptions::s_destroy();
-        Korrin::wgaOcclusionManager::s_destroy();
-        Korrin::dreRenderManager::s_destroy();
-        Korrin::dreRenderTargetManager::s_destroy();
-        DAZE::PTextureStreamingManager::s_destroy();
-        DAZE::PTextureStreamingManager::s_destroyTexturePoolLock();
-        DAZE::PDeviceMemoryAllocator::s_destroyAllocatorLists();
-    }
-
     // A tool host started the way an embedding tool starts the engine: synchronously, with session 1000
     // and its default level.
-    class Frame : public ::testing::Test
+    // Its run folder holds no packs.
+    class Frame : public amaTestToolHost::ToolHostTest
     {
     protected:
+        Frame() : ToolHostTest(false) {}
+
         void SetUp() override
         {
-            setenv(Platform::kDocumentsOverrideVariable, m_documents.path().c_str(), 1);
-            char here[4096];
-            ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-            m_previousFolder = here;
-            ASSERT_EQ(chdir(m_run.path().c_str()), 0);
-            Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Tool);
-            Korrin::amaEnvironmentBootConfig::setApplicationNames("Brasmoor", "Brasmoor Full", "ZANDREL", "Brasmoor");
-            Korrin::kriPreInitEngine();
-            ccVector<ccString> arguments;
-            Korrin::kriInitEngine(nullptr, arguments);
-            m_application = amaGameApplication::s_getInstance();
-            ASSERT_NE(m_application, nullptr);
-            ASSERT_EQ(m_application->getState(), 2u);
+            ToolHostTest::SetUp();
+            if (HasFatalFailure())
+                return;
             ASSERT_NE(m_application->getMainWindow(), nullptr);
             Korrin::wgaGameContextBase::s_setGameContext(&m_game);
         }
@@ -265,17 +192,9 @@ namespace amaGameApplicationFrame_test
                 m_application->WaitFrameCompletion();
             destroyStartupServices(m_application);
             Korrin::wgaGameContextBase::s_setGameContext(nullptr);
-            DAZE::terminateCore();
-            Korrin::kriTerminateEngine();
-            Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Game);
-            EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-            unsetenv(Platform::kDocumentsOverrideVariable);
+            ToolHostTest::TearDown();
         }
 
-        uioTestFolder m_documents;
-        uioTestFolder m_run;
-        std::string m_previousFolder;
-        amaGameApplication* m_application = nullptr;
         RecordingContext m_game;
     };
 

@@ -1,6 +1,7 @@
 // The application's level services: the first level by the configured file's kind, level-change
 // requests, a model file opened as a level, the common level resources, and the database hooks' dispatch.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliMain/tests/amaTestToolHost.h"
 
 #include "Common/UtilityFileIO/tests/uioTestFolder.h"
 #include "Common/UtilityPathResolver/tests/uprTestData.h"
@@ -78,33 +79,9 @@ namespace amaGameApplicationLevel_test
     };
 
     // A started tool host in a run folder of the test's own.
-    class Levels : public ::testing::Test
+    class Levels : public amaTestToolHost::ToolHostTest
     {
     protected:
-        void SetUp() override
-        {
-            setenv(Platform::kDocumentsOverrideVariable, m_documents.path().c_str(), 1);
-            char here[4096];
-            ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-            m_previousFolder = here;
-            m_run.makeFolder("packs");
-            for (const char* base : {"data", "datalev_initial", "datapc_initial", "datapchighres", "loc_eng_data", "loc_eng_voices"})
-            {
-                uprTestData::Pack pack = uprTestData::pack({});
-                m_run.write(std::string("packs/") + base + ".spk", pack.pack);
-                m_run.write(std::string("packs/") + base + ".stc", pack.table);
-            }
-            ASSERT_EQ(chdir(m_run.path().c_str()), 0);
-            Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Tool);
-            Korrin::amaEnvironmentBootConfig::setApplicationNames("Brasmoor", "Brasmoor Full", "ZANDREL", "Brasmoor");
-            Korrin::kriPreInitEngine();
-            CommonCore::ccVector<CommonCore::ccString> arguments;
-            Korrin::kriInitEngine(nullptr, arguments);
-            m_application = amaGameApplication::s_getInstance();
-            ASSERT_NE(m_application, nullptr);
-            ASSERT_EQ(m_application->getState(), 2u);
-        }
-
         void TearDown() override
         {
             Korrin::wgaGameManager::s_setGameInterface(nullptr);
@@ -113,12 +90,7 @@ namespace amaGameApplicationLevel_test
                 m_application->setTool(true);
                 m_application->shutdownApplication();
             }
-            Korrin::uthTaskManager::s_destroy();
-            DAZE::terminateCore();
-            Korrin::kriTerminateEngine();
-            Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Game);
-            EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-            unsetenv(Platform::kDocumentsOverrideVariable);
+            ToolHostTest::TearDown();
         }
 
         // A registered database holding one object of each given type.
@@ -148,11 +120,6 @@ namespace amaGameApplicationLevel_test
         }
 
         Korrin::amaApplicationConfig* config() { return Korrin::amaEnvironment::s_instance->getConfig(); }
-
-        uioTestFolder m_documents;
-        uioTestFolder m_run;
-        std::string m_previousFolder;
-        amaGameApplication* m_application = nullptr;
     };
 
     struct DispatchCase

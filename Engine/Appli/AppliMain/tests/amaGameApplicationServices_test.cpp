@@ -2,6 +2,7 @@
 // language changes with their events, engine pause, the frame-timing and render switches, and the free
 // camera and game session of the calling session's command manager.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliMain/tests/amaTestToolHost.h"
 
 #include "Common/UtilityFileIO/tests/uioTestFolder.h"
 #include "Common/UtilityPathResolver/tests/uprTestData.h"
@@ -67,31 +68,14 @@ namespace amaGameApplicationServices_test
     };
 
     // A started tool host (its main session exists) in a run folder of the test's own.
-    class Services : public ::testing::Test
+    class Services : public amaTestToolHost::ToolHostTest
     {
     protected:
         void SetUp() override
         {
-            setenv(Platform::kDocumentsOverrideVariable, m_documents.path().c_str(), 1);
-            char here[4096];
-            ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-            m_previousFolder = here;
-            m_run.makeFolder("packs");
-            for (const char* base : {"data", "datalev_initial", "datapc_initial", "datapchighres", "loc_eng_data", "loc_eng_voices"})
-            {
-                uprTestData::Pack pack = uprTestData::pack({});
-                m_run.write(std::string("packs/") + base + ".spk", pack.pack);
-                m_run.write(std::string("packs/") + base + ".stc", pack.table);
-            }
-            ASSERT_EQ(chdir(m_run.path().c_str()), 0);
-            Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Tool);
-            Korrin::amaEnvironmentBootConfig::setApplicationNames("Brasmoor", "Brasmoor Full", "ZANDREL", "Brasmoor");
-            Korrin::kriPreInitEngine();
-            CommonCore::ccVector<CommonCore::ccString> arguments;
-            Korrin::kriInitEngine(nullptr, arguments);
-            m_application = amaGameApplication::s_getInstance();
-            ASSERT_NE(m_application, nullptr);
-            ASSERT_EQ(m_application->getState(), 2u);
+            ToolHostTest::SetUp();
+            if (HasFatalFailure())
+                return;
             s_events = &m_events;
             Korrin::amaApplicationManager::s_registerEventExternalCallback(&recordEvent);
         }
@@ -104,18 +88,9 @@ namespace amaGameApplicationServices_test
             Korrin::wgaGameContextBase::s_setGameContext(nullptr);
             if (m_application != nullptr)
                 m_application->shutdownApplication();
-            Korrin::uthTaskManager::s_destroy();
-            DAZE::terminateCore();
-            Korrin::kriTerminateEngine();
-            Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Game);
-            EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-            unsetenv(Platform::kDocumentsOverrideVariable);
+            ToolHostTest::TearDown();
         }
 
-        uioTestFolder m_documents;
-        uioTestFolder m_run;
-        std::string m_previousFolder;
-        amaGameApplication* m_application = nullptr;
         std::vector<Korrin::kriEvent> m_events;
     };
 

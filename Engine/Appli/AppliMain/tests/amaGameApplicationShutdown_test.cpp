@@ -2,6 +2,7 @@
 // made remains afterwards, that the end-process flag decides whether it runs, and that databases left
 // loaded are unloaded and counted.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliMain/tests/amaTestToolHost.h"
 
 #include "Common/CommonDisplay/cdCommonDisplay.h"
 #include "Common/UtilityFileIO/tests/uioTestFolder.h"
@@ -68,45 +69,11 @@ namespace amaGameApplicationShutdown_test
 
     // A tool host (its start-up runs synchronously inside init) in a run folder and documents folder
     // of the test's own.
-    class Shutdown : public ::testing::Test
+    // The shutdown leaves the task system running (the frame loop has ended, nothing queues work): the
+    // fixture's take-down stops it, then the scene core, before the launcher's end deletes the application.
+    class Shutdown : public amaTestToolHost::ToolHostTest
     {
     protected:
-        void SetUp() override
-        {
-            setenv(Platform::kDocumentsOverrideVariable, m_documents.path().c_str(), 1);
-            char here[4096];
-            ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-            m_previousFolder = here;
-            m_run.makeFolder("packs");
-            for (const char* base : {"data", "datalev_initial", "datapc_initial", "datapchighres", "loc_eng_data", "loc_eng_voices"})
-            {
-                uprTestData::Pack pack = uprTestData::pack({});
-                m_run.write(std::string("packs/") + base + ".spk", pack.pack);
-                m_run.write(std::string("packs/") + base + ".stc", pack.table);
-            }
-            ASSERT_EQ(chdir(m_run.path().c_str()), 0);
-            Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Tool);
-            Korrin::amaEnvironmentBootConfig::setApplicationNames("Brasmoor", "Brasmoor Full", "ZANDREL", "Brasmoor");
-            Korrin::kriPreInitEngine();
-            CommonCore::ccVector<CommonCore::ccString> arguments;
-            Korrin::kriInitEngine(nullptr, arguments);
-            m_application = amaGameApplication::s_getInstance();
-            ASSERT_NE(m_application, nullptr);
-            ASSERT_EQ(m_application->getState(), 2u);
-        }
-
-        // The shutdown leaves the task system running (the frame loop has ended, nothing queues work):
-        // the test stops it, then the scene core, before the launcher's end deletes the application.
-        void TearDown() override
-        {
-            Korrin::uthTaskManager::s_destroy();
-            DAZE::terminateCore();
-            Korrin::kriTerminateEngine();
-            Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Game);
-            EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-            unsetenv(Platform::kDocumentsOverrideVariable);
-        }
-
         static std::vector<std::string> log(const amaGameApplication* application)
         {
             std::vector<std::string> names;
@@ -114,11 +81,6 @@ namespace amaGameApplicationShutdown_test
                 names.push_back(name);
             return names;
         }
-
-        uioTestFolder m_documents;
-        uioTestFolder m_run;
-        std::string m_previousFolder;
-        amaGameApplication* m_application = nullptr;
     };
 
     // The order of the orderly shutdown on this platform (the sound components failed their start-up

@@ -1,6 +1,7 @@
 // The application object and the engine's start and run exports: argument splitting, the window
 // records, and the ways a run ends with their exit codes.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliMain/tests/amaTestToolHost.h"
 
 #include "Common/CommonCore/ccCommon.h"
 #include "Common/CommonDisplay/cdCommonDisplay.h"
@@ -85,10 +86,10 @@
 // File-local names stay apart from other test sources built in the same unit.
 namespace amaGameApplication_test
 {
+    using amaTestToolHost::destroyStartupServices;
     using CommonCore::ccString;
     using CommonCore::ccVector;
     using Korrin::amaGameApplication;
-    using Korrin::urmResourceManager;
 
     std::string* s_captured = nullptr;
     void capture(const char* text) { s_captured->append(text); }
@@ -135,93 +136,17 @@ namespace amaGameApplication_test
                                                SplitCase{"-lang=FRA -quickboot", {"-lang=FRA", "-quickboot"}}, SplitCase{" a", {" a"}},
                                                SplitCase{"abc", {"abc"}}, SplitCase{"a b  c d", {"a", "b", " c d"}}));
 
-    // What the start-up makes and the orderly shutdown (not part of these tests) would take down
-    // again: the test takes it down itself, in about the reverse order of creation, so that every test
-    // starts from nothing.
-    void destroyStartupServices(amaGameApplication* application)
-    {
-        if (application != nullptr)
-        {
-            urmResourceManager& resources = urmResourceManager::s_utilityResourceManager;
-            for (uint32_t context : {application->getGlobalContext(), application->getEngineContext()})
-            {
-                if (context == 0)
-                    continue;
-                if (Korrin::uthAsyncResult* unload = resources.unloadContext(context, false))
-                {
-                    unload->wait();
-                    unload->release();
-                }
-                resources.destroyContext(context);
-            }
-        }
-        if (Korrin::amaSessionManager* sessions = Korrin::amaSessionManager::s_instance)
-            sessions->destroyAllSessions();
-        Korrin::amaSessionManager::s_destroy();
-        Korrin::dreShaderDebugPass::s_destroy();
-        Korrin::cdCommonDisplay::s_destroy();
-        Korrin::wedStatsManager::s_destroy();
-        DAZE::PAsyncCaptureTexturePool::s_destroy();
-        Korrin::dtoDebugDrawManager::s_destroy();
-        Korrin::dreThumbnailManager::s_destroy();
-        Korrin::amaPickerManager::s_destroy();
-        Korrin::gumGuiManager::s_destroy();
-        Korrin::dviVideoPlayerManager::s_destroy();
-        Korrin::dinTextManager::s_destroy();
-        Korrin::wcoLocManager::s_destroy();
-        Korrin::danBoneTemplateManager::s_destroy();
-        Korrin::danAnimationManager::s_destroy();
-        Korrin::wgaAnimationLoader::s_destroy();
-        Korrin::dpaParticleManager::s_destroy();
-        Korrin::wgaGameManagerPC::s_destroy();
-        Korrin::wacEntityManager::s_destroy();
-        Korrin::wgaLevelManager::s_destroy();
-        Korrin::phPhysicsManager::s_destroy();
-        Korrin::winpTriggerHapticFeedbackManager::s_destroy();
-        Korrin::winpVibrationManager::s_destroy();
-        Korrin::wgaLibraryManager::s_destroy();
-        Korrin::amaApplicationManager::s_destroy();
-        Korrin::wacPrefabUtils::s_unregisterElementClasses();
-        Korrin::wcoReflectionManager::s_destroy();
-        Korrin::winpInputProsperoLibWrapper::s_shutdown();
-        Korrin::smaSoundManager::s_destroy();
-        Korrin::autWwiseAuthoringAPI::s_destroy();
-        Korrin::aumAudioManager::s_destroy();
-        Korrin::aueWwiseEngine::s_destroy();
-        Korrin::wcoTelemetryManager::s_destroy();
-        Korrin::aprGameIntentManager::s_destroy();
-        Korrin::aprActivityManager::s_destroy();
-        Korrin::aprAchievementManager::s_destroy();
-        Korrin::aprStatsManager::s_destroy();
-        Korrin::aprSaveManager::s_destroy();
-        Korrin::aprProfileManager::s_destroy();
-        Korrin::uthTaskManager::s_destroy();
-        Korrin::dreGraphicOptions::s_destroy();
-        Korrin::wgaOcclusionManager::s_destroy();
-        Korrin::dreRenderManager::s_destroy();
-        Korrin::dreRenderTargetManager::s_destroy();
-        DAZE::PTextureStreamingManager::s_destroy();
-        DAZE::PTextureStreamingManager::s_destroyTexturePoolLock();
-        DAZE::PDeviceMemoryAllocator::s_destroyAllocatorLists();
-    }
-
     // Builds an application as the start export does, with its names and one command-line text, in a
     // run folder of its own that holds the packs a game mounts (empty ones).
     // Every test of this fixture runs the start-up's threads (the operation and the task system).
-    class ApplicationThread : public ::testing::Test
+    class ApplicationThread : public amaTestToolHost::RunFolderTest
     {
     protected:
-        // The application makes its folders under a documents folder of the test's own, never the user's.
         void SetUp() override
         {
-            setenv(Platform::kDocumentsOverrideVariable, m_documents.path().c_str(), 1);
-            char here[4096];
-            ASSERT_NE(getcwd(here, sizeof(here)), nullptr);
-            m_previousFolder = here;
-            m_run.makeFolder("packs");
-            for (const char* pack : {"data", "datalev_initial", "datapc_initial", "datapchighres", "loc_eng_data", "loc_eng_voices"})
-                writePack(pack);
-            ASSERT_EQ(chdir(m_run.path().c_str()), 0);
+            RunFolderTest::SetUp();
+            if (HasFatalFailure())
+                return;
             Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Game);
             Korrin::amaEnvironmentBootConfig::setApplicationNames("Brasmoor", "Brasmoor Full", "ZANDREL", "Brasmoor");
         }
@@ -233,15 +158,7 @@ namespace amaGameApplication_test
             destroyStartupServices(amaGameApplication::s_getInstance());
             DAZE::terminateCore();
             Korrin::kriTerminateEngine();
-            EXPECT_EQ(chdir(m_previousFolder.c_str()), 0);
-            unsetenv(Platform::kDocumentsOverrideVariable);
-        }
-
-        void writePack(const std::string& base) const
-        {
-            uprTestData::Pack pack = uprTestData::pack({});
-            m_run.write("packs/" + base + ".spk", pack.pack);
-            m_run.write("packs/" + base + ".stc", pack.table);
+            RunFolderTest::TearDown();
         }
 
         static void start(const char* commandLine)
@@ -271,10 +188,6 @@ namespace amaGameApplication_test
                 application->update();
             return application->getState() == Korrin::amaEApplicationState_Running;
         }
-
-        uioTestFolder m_documents;
-        uioTestFolder m_run;
-        std::string m_previousFolder;
     };
 
     TEST_F(ApplicationThread, InitRecordsTheGameTypeNamesThreadsAndTitle)
