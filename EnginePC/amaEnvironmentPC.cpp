@@ -24,6 +24,7 @@
 #include "SceneCore/Core/DAZEOS.h"
 #include "SceneCore/Core/PMemoryManager.h"
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -94,17 +95,31 @@ namespace Korrin
         }
 
         // The program's file name without its folder and extension.
-        ccString programBaseName()
+        std::string programBaseName()
         {
             std::string path;
             if (!Platform::programFileName(path))
-                return ccString("program");
+                return "program";
             std::size_t slash = path.rfind('/');
             std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
             std::size_t dot = name.rfind('.');
             if (dot != std::string::npos && dot != 0)
                 name.resize(dot);
-            return ccString(name.c_str());
+            return name;
+        }
+
+        // The log-file names of the session: written by the application's constructor on the main
+        // thread before anything reads them.
+        struct SessionNames
+        {
+            std::string programName;
+            std::string prefix;
+            bool made = false;
+        };
+        SessionNames& sessionNames()
+        {
+            static SessionNames names;
+            return names;
         }
 
         // Opens a file to read and write, created when missing and emptied when present.
@@ -125,15 +140,30 @@ namespace Korrin
 
     amaEnvironmentPC* amaEnvironmentPC::s_create() { return new (std::nothrow) amaEnvironmentPC(); }
 
-    amaEnvironmentPC::amaEnvironmentPC()
+    void amaEnvironmentPC::s_createSessionNames()
     {
-        m_programName = programBaseName();
+        SessionNames& names = sessionNames();
+        names.programName = programBaseName();
+        names.prefix = names.programName;
         Platform::pltLocalTime start{};
         if (nowLocal(start))
-            m_sessionPrefix.format("%s_%02d-%02d-%02d_%02d-%02d-%02d", text(m_programName), start.day, start.month, start.year % 100,
-                                   start.hour, start.minute, start.second);
-        else
-            m_sessionPrefix = m_programName;
+        {
+            char when[64];
+            std::snprintf(when, sizeof(when), "_%02d-%02d-%02d_%02d-%02d-%02d", start.day, start.month, start.year % 100, start.hour,
+                          start.minute, start.second);
+            names.prefix += when;
+        }
+        names.made = true;
+    }
+
+    const char* amaEnvironmentPC::s_getCreatedSessionPrefix() { return sessionNames().prefix.c_str(); }
+
+    amaEnvironmentPC::amaEnvironmentPC()
+    {
+        if (!sessionNames().made)
+            s_createSessionNames();
+        m_programName = ccString(sessionNames().programName.c_str());
+        m_sessionPrefix = ccString(sessionNames().prefix.c_str());
 
         m_device = new amaEnvironmentMediaDriver();
         m_workingFileSystem = new uioWin32FileSystem(m_device, static_cast<const char*>(nullptr));

@@ -111,6 +111,12 @@ namespace Korrin
         // The session prefix of the dump names: the program's file name without extension, "_", the
         // start date as dd-mm-yy, "_", the start time as hh-mm-ss.
         const CommonCore::ccString& getSessionPrefix() const { return m_sessionPrefix; }
+        // Makes the names of this session's log files from the program's file name and the current
+        // date and time (the application's constructor does it first of all). An environment takes
+        // the names made last, and makes them itself when none were made yet.
+        static void s_createSessionNames();
+        // The session prefix made last; empty before the first one.
+        static const char* s_getCreatedSessionPrefix();
 
         // ---- Crash handling ----
 

@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -178,7 +179,10 @@ namespace DAZE
         // Index of the first bitmap word that may hold a clear bit: every word below it is all
         // ones. It lives in the bytes just below the bitmap, which in every class lie past the last
         // slot (see buildSizeClasses), so the trailer keeps its layout and no slot is lost.
-        uint32_t& firstFreeWord() { return *reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(this) - bitmapBytes - sizeof(uint32_t)); }
+        uint32_t& firstFreeWord()
+        {
+            return *reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(this) - bitmapBytes - sizeof(uint32_t));
+        }
     };
 
     struct PMemoryManager::SizeClass
@@ -290,8 +294,8 @@ namespace DAZE
         for (uint32_t i = 0; i < kSizeClassCount; ++i)
         {
             SizeClass& c = m_sizeClasses[i];
-            uint64_t chunkSize = roundUp(maximum * kSlotsPerChunk > kMinimumChunkSize ? maximum * kSlotsPerChunk : kMinimumChunkSize,
-                                         kChunkAlignment);
+            uint64_t chunkSize =
+                roundUp(maximum * kSlotsPerChunk > kMinimumChunkSize ? maximum * kSlotsPerChunk : kMinimumChunkSize, kChunkAlignment);
             c.stats.slotSize = maximum;
             c.stats.previousMaximum = previous;
             c.stats.chunkSize = chunkSize;
@@ -337,6 +341,30 @@ namespace DAZE
             }
         }
     }
+
+    namespace
+    {
+        std::atomic<bool> s_exitHandlerArmed{false};
+        std::once_flag s_exitHandlerOnce;
+
+        void runArmedExitHandler()
+        {
+            if (s_exitHandlerArmed.exchange(false))
+                PMemoryManager::s_terminate();
+        }
+    }
+
+    void PMemoryManager::s_registerExitHandler()
+    {
+        // Armed only when the process took the registration.
+        static bool installed = false;
+        std::call_once(s_exitHandlerOnce, [] { installed = std::atexit(&runArmedExitHandler) == 0; });
+        s_exitHandlerArmed.store(installed);
+    }
+
+    void PMemoryManager::s_withdrawExitHandler() { s_exitHandlerArmed.store(false); }
+
+    bool PMemoryManager::s_isExitHandlerRegistered() { return s_exitHandlerArmed.load(); }
 
     PResult PMemoryManager::s_initialize()
     {
@@ -419,7 +447,8 @@ namespace DAZE
         if (chunk == nullptr)
         {
             uint64_t chunkSize = c.stats.chunkSize;
-            void* region = Platform::virtualAlloc(nullptr, chunkSize, Platform::kMemReserve | Platform::kMemCommit, Platform::kPageReadWrite);
+            void* region =
+                Platform::virtualAlloc(nullptr, chunkSize, Platform::kMemReserve | Platform::kMemCommit, Platform::kPageReadWrite);
             if (region == nullptr)
             {
                 c.errorTag = kNodeAllocTag;
@@ -895,7 +924,8 @@ namespace DAZE
         m_probeSucceeded = 0;
         m_probeReserved = 0;
         m_probeCommitted = 0;
-        if (void* probe = Platform::virtualAlloc(nullptr, std::size_t(size), Platform::kMemReserve | Platform::kMemCommit, Platform::kPageReadWrite))
+        if (void* probe =
+                Platform::virtualAlloc(nullptr, std::size_t(size), Platform::kMemReserve | Platform::kMemCommit, Platform::kPageReadWrite))
         {
             m_probeSucceeded = 1;
             Platform::virtualFree(probe, 0, Platform::kMemRelease);
@@ -903,7 +933,8 @@ namespace DAZE
         else if (void* reserved = Platform::virtualAlloc(nullptr, std::size_t(size), Platform::kMemReserve, Platform::kPageReadWrite))
         {
             m_probeReserved = 1;
-            m_probeCommitted = Platform::virtualAlloc(reserved, std::size_t(size), Platform::kMemCommit, Platform::kPageReadWrite) != nullptr;
+            m_probeCommitted =
+                Platform::virtualAlloc(reserved, std::size_t(size), Platform::kMemCommit, Platform::kPageReadWrite) != nullptr;
             Platform::virtualFree(reserved, 0, Platform::kMemRelease);
         }
 
@@ -919,8 +950,8 @@ namespace DAZE
         if (POutOfMemoryHook hook = s_outOfMemoryHook.load())
             hook();
         Platform::showMessageBox(text, "Memory Error", Platform::kMbOk | Platform::kMbIconError);
-        consolePrintf("MEMORY ERROR: Out of memory. Can't allocate %" PRId64 " bytes (requested:%" PRId64 ") (%s, error:0x%x)\n", int64_t(size),
-                      int64_t(requested), tag ? tag : "???", code);
+        consolePrintf("MEMORY ERROR: Out of memory. Can't allocate %" PRId64 " bytes (requested:%" PRId64 ") (%s, error:0x%x)\n",
+                      int64_t(size), int64_t(requested), tag ? tag : "???", code);
         std::fflush(stderr);
         _exit(kOutOfMemoryExitCode);
     }

@@ -91,8 +91,8 @@ namespace DAZE
     struct SAddressSpaceScan
     {
         uint64_t largestFreeRun = 0;
-        uint64_t runsLargeEnough = 0;    // free runs at least as large as the failed request
-        uint64_t smallerFreeRuns = 0;    // non-empty free runs smaller than it
+        uint64_t runsLargeEnough = 0; // free runs at least as large as the failed request
+        uint64_t smallerFreeRuns = 0; // non-empty free runs smaller than it
     };
 
     // A function without arguments called during the out-of-memory report.
@@ -138,6 +138,12 @@ namespace DAZE
         // The exit handler: tears the process-wide manager down and destroys the string heap.
         // Blocks still live are abandoned; PFree ignores them afterwards.
         static void s_terminate();
+        // The application's exit registration: arms s_terminate to run at process exit (the
+        // process-level registration is made once; registering again only re-arms it). Withdrawing
+        // disarms it, so that an exit after the application is gone leaves the manager alone.
+        static void s_registerExitHandler();
+        static void s_withdrawExitHandler();
+        static bool s_isExitHandlerRegistered();
         // The process-wide manager; null before initialisation and after termination.
         static PMemoryManager* s_get();
 
@@ -153,8 +159,8 @@ namespace DAZE
         // page size and the alignment 0 or the page size, else null without a report. Allocation
         // type 0 means reserve and commit, protection 0 read-write; a null address lets the system
         // choose. A refusal is reported as out of memory.
-        static void* systemAllocate(std::size_t size, std::size_t alignment = 0, uint32_t allocationType = 0,
-                                    uint32_t protection = 0, void* address = nullptr);
+        static void* systemAllocate(std::size_t size, std::size_t alignment = 0, uint32_t allocationType = 0, uint32_t protection = 0,
+                                    void* address = nullptr);
         // Frees a system allocation: free type 0 releases the whole region (the size is ignored),
         // any other type is used with the given size. The committed-bytes counter drops by exactly
         // the committed bytes the system gave back. Returns those bytes for a committed region,

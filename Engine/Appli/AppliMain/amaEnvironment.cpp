@@ -190,6 +190,8 @@ namespace Korrin
 
     bool amaEnvironment::isStoreProfileReady() { return true; }
 
+    void amaEnvironment::passCrashReportSettings() {}
+
     const char* amaEnvironment::getStoreLanguage() { return text(m_storeLanguage); }
 
     bool amaEnvironment::initialise() { return true; }

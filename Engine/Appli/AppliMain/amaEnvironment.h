@@ -90,6 +90,11 @@ namespace Korrin
         virtual void readPlatformRegionConfig(const CommonCore::ccXmlElement* root);
         virtual void bindStoreProfile();
         virtual bool isStoreProfileReady();
+        // Hands the platform's error-reporting settings to the crash-report component; called by the
+        // application's constructor after the store plug-in is bound. No action here, nor on the PC,
+        // whose crash handling reads steamDumps and sendCrashReport from the configuration when a
+        // crash happens.
+        virtual void passCrashReportSettings();
         // The text code of the store's language, or empty.
         virtual const char* getStoreLanguage();
         virtual const char* getPlatformName();

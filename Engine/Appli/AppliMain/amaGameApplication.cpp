@@ -50,6 +50,7 @@
 #include "Engine/Display/DisplayVideo/dviVideoPlayerManager.h"
 #include "Engine/Gui/GuiMain/gumGuiManager.h"
 #include "Engine/Physic/phPhysicsManager.h"
+#include "Engine/Sound/SoundMain/smaRandomSoundBankItem.h"
 #include "Engine/Sound/SoundMain/smaSoundManager.h"
 #include "Engine/World/WorldActor/wacEntityManager.h"
 #include "Engine/World/WorldActor/wacPrefabUtils.h"
@@ -90,8 +91,10 @@
 #include "SceneCore/Core/PCamera.h"
 #include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PDeviceMemoryAllocator.h"
+#include "SceneCore/Core/PElement.h"
 #include "SceneCore/Core/PError.h"
 #include "SceneCore/Core/PLinkResolver.h"
+#include "SceneCore/Core/PMemoryManager.h"
 #include "SceneCore/Core/PRenderDevice.h"
 #include "SceneCore/Core/PRenderDeviceLock.h"
 #include "SceneCore/Core/PTexture.h"
@@ -184,7 +187,12 @@ namespace Korrin
         g_renderThreadID = thread;
         g_audioThreadID = thread;
 
+        // The log-file names, the process-wide error handling and the scene core's memory accounting
+        // (with its exit registration) come before any engine object.
+        amaEnvironmentPC::s_createSessionNames();
         wcoCrashReport::s_install();
+        DAZE::PMemoryManager::s_initialize();
+        DAZE::PMemoryManager::s_registerExitHandler();
         amaEnvironmentPC::s_create();
         wcoLogManager::s_create();
         if (wcoLogManager::s_instance != nullptr)
@@ -210,6 +218,8 @@ namespace Korrin
         setWindowTitle(title);
 
         m_flags = new uint32_t(0);
+        // The random sound item is ordered after its siblings in the listable table (once per process).
+        DAZE::PElement::addPlacedLast(&smaRandomSoundBankItem::s_element);
 
         // The file layer and the path resolver, then the region configuration and the store plug-in.
         uioUtilityFileIO::s_initialize();
@@ -221,7 +231,11 @@ namespace Korrin
             // The password reaches only the store profile's credential operation.
             if (pieProfileAPI* profile = environment->getStoreProfile(); profile != nullptr && !config->authPassword.isEmpty())
                 profile->setExchangeCode(config->authPassword);
+            environment->passCrashReportSettings();
         }
+
+        if (wcoErrorManager::s_instance != nullptr)
+            wcoErrorManager::s_instance->setFormatter(kVersionText);
     }
 
     amaGameApplication::~amaGameApplication()
@@ -245,6 +259,7 @@ namespace Korrin
         wcoLogManager::s_destroy();
         wcoCrashReport::s_uninstall();
         amaEnvironment::s_destroy();
+        DAZE::PMemoryManager::s_withdrawExitHandler();
     }
 
     // ---- Start-up on the main thread ----

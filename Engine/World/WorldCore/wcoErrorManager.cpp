@@ -166,6 +166,14 @@ namespace Korrin
 
     // ---- wcoErrorContext ----
 
+    void wcoVersionFormatter::setVersionText(const char* text) { std::snprintf(m_versionText, kVersionTextSize, "%s", text ? text : ""); }
+
+    void wcoVersionFormatter::format(char* buffer, uint32_t capacity) const
+    {
+        if (buffer != nullptr && capacity != 0)
+            std::snprintf(buffer, capacity, "%s", m_versionText);
+    }
+
     void wcoErrorContext::setMessage(const char* message) { std::snprintf(text, kTextSize, "%s", message ? message : ""); }
 
     void wcoErrorContext::setFormatter(const CommonCore::ccErrorMessageFormatter* f)

@@ -62,6 +62,22 @@ namespace Korrin
         char text[kTextSize] = {};
     };
 
+    // The error manager's message formatter: writes the engine's version text.
+    class KORRIN_API wcoVersionFormatter final : public CommonCore::ccErrorMessageFormatter
+    {
+    public:
+        static constexpr uint32_t kVersionTextSize = 32;
+
+        // Copies the text, cut to kVersionTextSize - 1 characters; null is the empty text.
+        void setVersionText(const char* text);
+        const char* getVersionText() const { return m_versionText; }
+        // Writes the version text into the buffer, cut to its capacity (nothing for capacity 0).
+        void format(char* buffer, uint32_t capacity) const override;
+
+    private:
+        char m_versionText[kVersionTextSize] = {};
+    };
+
     class KORRIN_API wcoErrorManager
     {
     public:
@@ -93,6 +109,9 @@ namespace Korrin
         void setDumpLeaksAtExit(bool dump) { m_dumpLeaksAtExit = dump; }
         bool getDumpLeaksAtExit() const { return m_dumpLeaksAtExit; }
         int32_t getOpenMessageBoxCount() const { return m_openMessageBoxCount.load(); }
+        // Installs the engine's version text into the manager's message formatter.
+        void setFormatter(const char* versionText) { m_formatter.setVersionText(versionText); }
+        const wcoVersionFormatter& getFormatter() const { return m_formatter; }
 
         // The category entry for a source file and a category value; never null. Its alwaysShow flag
         // forces the message box for that category in a tool (application type 0).
@@ -154,5 +173,6 @@ namespace Korrin
         bool m_categoryAlwaysShow[CommonCore::ccEErrorCategory_Count] = {};
         wcoErrorCategoryInfo m_categoryInfos[CommonCore::ccEErrorCategory_Count];
         char m_adapterInformation[128] = "";
+        wcoVersionFormatter m_formatter;
     };
 }
