@@ -466,11 +466,10 @@ namespace Korrin
 
     void amaEnvironmentPC::writeCrashDump(const amaSExceptionInfo* exception)
     {
-        // The module from the program's own folder, else by its name through the system's search.
+        // The module only from the program's own folder: a module found by the system's search could be
+        // any file of that name on the search path.
         const char* remembered = nullptr;
-        Platform::DumpModuleHandle module = Platform::loadDumpModule(kDumpModuleName, Platform::kDumpModuleBesideProgram);
-        if (module == nullptr)
-            module = Platform::loadDumpModule(kDumpModuleName, Platform::kDumpModuleSystemSearch);
+        Platform::DumpModuleHandle module = Platform::loadDumpModule(kDumpModuleName);
         amaMiniDumpWriteDumpFunction writeDump = nullptr;
         if (module == nullptr)
             remembered = "DBGHELP.DLL not found";

@@ -128,7 +128,7 @@ namespace Korrin
         // True once a crash was handled (the frame watchdog stops when it sees it).
         static bool s_isCrashing() { return s_crashing.load(); }
         // Writes the crash dump "<session prefix>_dump_hh-mm-ss_<thread>.dmp" in the log folder through
-        // the crash-dump module (from the program's folder, else through the system's search); failures
+        // the crash-dump module (only from the program's folder); failures
         // are shown in the message box. The full-dump flag asks for the whole memory.
         void writeCrashDump(const amaSExceptionInfo* exception);
         // Test seam: names the next crash dumps after this moment instead of the clock and the calling

@@ -398,7 +398,6 @@ namespace amaEnvironmentPC_test
     {
         Platform::EDumpModuleState state;
         const char* message;
-        uint32_t systemSearches;
     };
 
     class DumpModuleProblems : public Crash, public ::testing::WithParamInterface<ModuleProblemCase>
@@ -413,13 +412,11 @@ namespace amaEnvironmentPC_test
         environment->getConfig()->sendCrashReport = 1;
         const uint32_t boxes = Platform::messageBoxRequestCount();
         const uint64_t starts = Platform::processStartCount();
-        const uint32_t beside = Platform::dumpModuleLoadCount(Platform::kDumpModuleBesideProgram);
-        const uint32_t system = Platform::dumpModuleLoadCount(Platform::kDumpModuleSystemSearch);
+        const uint32_t loads = Platform::dumpModuleLoadCount();
         const uint32_t writes = Platform::miniDumpWriteCount();
 
         EXPECT_EQ(amaEnvironmentPC::handleUnhandledException(&m_fault), amaEnvironmentPC::kContinueSearch);
-        EXPECT_EQ(Platform::dumpModuleLoadCount(Platform::kDumpModuleBesideProgram), beside + 1) << "the program's folder first";
-        EXPECT_EQ(Platform::dumpModuleLoadCount(Platform::kDumpModuleSystemSearch), system + c.systemSearches);
+        EXPECT_EQ(Platform::dumpModuleLoadCount(), loads + 1) << "once, from the program's folder only";
         ASSERT_EQ(Platform::messageBoxRequestCount(), boxes + 1);
         EXPECT_EQ(Platform::lastMessageBoxRequest().text, c.message);
         EXPECT_EQ(Platform::lastMessageBoxRequest().title, "EnginePCTests") << "the program's file name";
@@ -429,8 +426,8 @@ namespace amaEnvironmentPC_test
     }
 
     INSTANTIATE_TEST_SUITE_P(Table, DumpModuleProblems,
-                             ::testing::Values(ModuleProblemCase{Platform::kDumpModuleAbsent, "DBGHELP.DLL not found", 1},
-                                               ModuleProblemCase{Platform::kDumpModuleWithoutWriter, "DBGHELP.DLL too old", 0}));
+                             ::testing::Values(ModuleProblemCase{Platform::kDumpModuleAbsent, "DBGHELP.DLL not found"},
+                                               ModuleProblemCase{Platform::kDumpModuleWithoutWriter, "DBGHELP.DLL too old"}));
 
     TEST_F(Crash, AFileThatCannotBeCreatedOrWrittenIsShownAndEndsTheHandler)
     {

@@ -14,7 +14,7 @@ namespace Platform
     namespace
     {
         std::atomic<uint32_t> s_state{kDumpModulePresent};
-        std::atomic<uint32_t> s_loadCounts[2] = {{0}, {0}};
+        std::atomic<uint32_t> s_loadCount{0};
         std::atomic<uint32_t> s_writeCount{0};
         std::atomic<uint32_t> s_lastKind{0};
 
@@ -180,9 +180,9 @@ namespace Platform
         }
     }
 
-    DumpModuleHandle loadDumpModule(const char* name, EDumpModuleSearch where)
+    DumpModuleHandle loadDumpModule(const char* name)
     {
-        s_loadCounts[where == kDumpModuleBesideProgram ? 0 : 1].fetch_add(1);
+        s_loadCount.fetch_add(1);
         if (name == nullptr || !equalsIgnoringCase(name, "DBGHELP.DLL"))
             return nullptr;
         switch (s_state.load())
@@ -268,7 +268,7 @@ namespace Platform
 
     void setDumpModuleState(EDumpModuleState state) { s_state.store(state); }
 
-    uint32_t dumpModuleLoadCount(EDumpModuleSearch where) { return s_loadCounts[where == kDumpModuleBesideProgram ? 0 : 1].load(); }
+    uint32_t dumpModuleLoadCount() { return s_loadCount.load(); }
 
     uint32_t miniDumpWriteCount() { return s_writeCount.load(); }
 

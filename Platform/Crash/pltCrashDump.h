@@ -50,14 +50,9 @@ namespace Platform
 
     using DumpModuleHandle = void*;
 
-    enum EDumpModuleSearch : uint32_t
-    {
-        kDumpModuleBesideProgram = 0, // the program's own folder
-        kDumpModuleSystemSearch = 1,  // by name through the system's search
-    };
-
-    // The module of that name ("DBGHELP.DLL", any case); null for another name or while absent.
-    PLT_API DumpModuleHandle loadDumpModule(const char* name, EDumpModuleSearch where);
+    // The module of that name ("DBGHELP.DLL", any case) from the program's own folder (it is never
+    // looked for elsewhere); null for another name or while absent.
+    PLT_API DumpModuleHandle loadDumpModule(const char* name);
     // "MiniDumpWriteDump" of the module; null for another name, a null module, or a module without it.
     PLT_API void* getDumpModuleSymbol(DumpModuleHandle module, const char* name);
     PLT_API bool freeDumpModule(DumpModuleHandle module);
@@ -77,8 +72,8 @@ namespace Platform
     };
     PLT_API void setDumpModuleState(EDumpModuleState state);
 
-    // Recording: loads asked for by where they look, dumps written and the kind of the last one.
-    PLT_API uint32_t dumpModuleLoadCount(EDumpModuleSearch where);
+    // Recording: loads asked for, dumps written and the kind of the last one.
+    PLT_API uint32_t dumpModuleLoadCount();
     PLT_API uint32_t miniDumpWriteCount();
     PLT_API uint32_t lastMiniDumpKind();
 }

@@ -81,11 +81,9 @@ namespace pltCrashDump_test
     {
         const ModuleCase& c = GetParam();
         setDumpModuleState(c.state);
-        const uint32_t beside = dumpModuleLoadCount(kDumpModuleBesideProgram);
-        const uint32_t system = dumpModuleLoadCount(kDumpModuleSystemSearch);
-        for (EDumpModuleSearch where : {kDumpModuleBesideProgram, kDumpModuleSystemSearch})
+        const uint32_t loads = dumpModuleLoadCount();
         {
-            DumpModuleHandle module = loadDumpModule(c.name, where);
+            DumpModuleHandle module = loadDumpModule(c.name);
             EXPECT_EQ(module != nullptr, c.found);
             void* writer = getDumpModuleSymbol(module, "MiniDumpWriteDump");
             EXPECT_EQ(writer != nullptr, c.writer);
@@ -96,8 +94,7 @@ namespace pltCrashDump_test
             EXPECT_EQ(getDumpModuleSymbol(module, "MiniDumpReadDumpStream"), nullptr);
             EXPECT_EQ(freeDumpModule(module), c.found);
         }
-        EXPECT_EQ(dumpModuleLoadCount(kDumpModuleBesideProgram), beside + 1);
-        EXPECT_EQ(dumpModuleLoadCount(kDumpModuleSystemSearch), system + 1);
+        EXPECT_EQ(dumpModuleLoadCount(), loads + 1);
     }
 
     INSTANTIATE_TEST_SUITE_P(Table, DumpModule,
