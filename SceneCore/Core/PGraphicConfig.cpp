@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace DAZE
 {
@@ -138,6 +139,13 @@ namespace DAZE
         }
         Platform::closeFile(file);
         text.resize(total);
+        return readText(std::move(text), adapterListPresent);
+    }
+
+    bool PGraphicConfig::readText(std::string text, bool* adapterListPresent)
+    {
+        if (text.size() > kMaxFileBytes)
+            text.resize(kMaxFileBytes);
         // The text ends at its first zero byte, as the searches see it.
         std::size_t zero = text.find('\0');
         if (zero != std::string::npos)

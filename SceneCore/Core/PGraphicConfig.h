@@ -42,6 +42,9 @@ namespace DAZE
         // fields read so far changed, when the file is missing, a key is missing, or the width or the
         // height is 0. adapterListPresent (optional) tells whether the adapter list text occurs in it.
         bool read(const std::string& userFolder, bool* adapterListPresent = nullptr);
+        // Reads the fields from the file's text (at most kMaxFileBytes of it are searched, up to the
+        // first zero byte); the same results as read.
+        bool readText(std::string text, bool* adapterListPresent = nullptr);
         // Writes the file (replacing it), creating the folders of the path first; the result of closing
         // it, false when it cannot be created.
         bool write(const std::string& userFolder) const;
