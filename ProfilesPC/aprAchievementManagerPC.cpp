@@ -3,7 +3,7 @@
 #include "ProfilesPC/aprAchievementManagerPC.h"
 
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
-#include "Engine/Appli/AppliProfiles/aprMainThread.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 #include "ProfileInterfaceEGS/pieProfileAPI.h"
 #include "ProfilesPC/aprProfileManagerPC.h"
 
@@ -11,7 +11,7 @@ namespace Korrin
 {
     aprAchievementManager* aprAchievementManagerPC::s_create(int32_t storeKind, pieProfileAPI* storeProfile)
     {
-        if (!aprIsMainThread() || aprAchievementManager::s_instance != nullptr)
+        if (!amaIsMainThread() || aprAchievementManager::s_instance != nullptr)
             return nullptr;
         // Each constructor makes itself aprAchievementManager::s_instance.
         switch (storeKind)
@@ -37,7 +37,7 @@ namespace Korrin
 
     void aprAchievementManagerStore::unlockAchievement(aprPlayerProfile* /*profile*/, uint32_t achievementId)
     {
-        if (m_store == nullptr || !aprIsMainThread())
+        if (m_store == nullptr || !amaIsMainThread())
             return;
         if (const char* identifier = s_findIdentifier(achievementId))
             m_store->unlockAchievement(identifier);

@@ -2,7 +2,7 @@
 #include "ProfilesPC/aprProfileManagerPC.h"
 
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
-#include "Engine/Appli/AppliProfiles/aprMainThread.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 #include "ProfilesPC/aprPlayerProfilePC.h"
 #include "ProfilesPC/aprProfileManagerStore.h"
 
@@ -10,7 +10,7 @@ namespace Korrin
 {
     aprProfileManager* aprProfileManagerPC::s_create(int32_t storeKind, pieProfileAPI* storeProfile)
     {
-        if (!aprIsMainThread() || aprProfileManager::s_instance != nullptr)
+        if (!amaIsMainThread() || aprProfileManager::s_instance != nullptr)
             return nullptr;
         // Each constructor makes itself aprProfileManager::s_instance.
         switch (storeKind)

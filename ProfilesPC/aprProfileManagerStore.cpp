@@ -3,7 +3,7 @@
 #include "ProfilesPC/aprProfileManagerStore.h"
 
 #include "Common/CommonCore/ccStringUtil.h"
-#include "Engine/Appli/AppliProfiles/aprMainThread.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 #include "ProfileInterfaceEGS/pieProfileAPI.h"
 
 namespace Korrin
@@ -67,7 +67,7 @@ namespace Korrin
 
     void aprProfileManagerStore::update()
     {
-        if (m_store != nullptr && aprIsMainThread())
+        if (m_store != nullptr && amaIsMainThread())
             m_store->tick();
     }
 

@@ -2,7 +2,7 @@
 #include "ProfilesPC/aprStatsManagerPC.h"
 
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
-#include "Engine/Appli/AppliProfiles/aprMainThread.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 #include "ProfilesPC/aprProfileManagerPC.h"
 
 #include <atomic>
@@ -20,7 +20,7 @@ namespace Korrin
 
     aprStatsManager* aprStatsManagerPC::s_create(int32_t storeKind, pieProfileAPI* storeProfile)
     {
-        if (!aprIsMainThread() || aprStatsManager::s_instance != nullptr)
+        if (!amaIsMainThread() || aprStatsManager::s_instance != nullptr)
             return nullptr;
         // Each constructor makes itself aprStatsManager::s_instance.
         if (storeKind == aprProfileManagerPC::kStoreSteam)
@@ -38,14 +38,14 @@ namespace Korrin
 
     void aprStatsManagerSteam::reportValues(void* /*argument*/, uint32_t a, uint32_t b, uint32_t c)
     {
-        if (m_store == nullptr || !aprIsMainThread())
+        if (m_store == nullptr || !amaIsMainThread())
             return;
         m_store->reportStatValues(a, b, c);
     }
 
     void aprStatsManagerSteam::reportSystemSurvey(void* /*argument*/)
     {
-        if (m_store == nullptr || !aprIsMainThread())
+        if (m_store == nullptr || !amaIsMainThread())
             return;
         aprSSurveyInputs inputs;
         SurveyInputSource source = s_surveyInputSource.load(std::memory_order_acquire);

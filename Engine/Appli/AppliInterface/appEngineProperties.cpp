@@ -1,5 +1,6 @@
 // The application's named engine properties.
 #include "Engine/Appli/AppliInterface/appEngineProperties.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Engine/Appli/AppliInterface/kriKorrinInterface.h"
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
@@ -151,38 +152,33 @@ namespace Korrin
         return true;
     }
 
-    namespace
-    {
-        bool onMainThread() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID; }
-    }
-
     bool kriKorrinInterface::getPropertyBool(const char* name, bool& value) const
     {
-        return onMainThread() && appEngineProperties::s_getBool(m_application, name, value);
+        return amaIsMainThread() && appEngineProperties::s_getBool(m_application, name, value);
     }
 
     bool kriKorrinInterface::setPropertyBool(const char* name, bool value)
     {
-        return onMainThread() && appEngineProperties::s_setBool(m_application, name, value);
+        return amaIsMainThread() && appEngineProperties::s_setBool(m_application, name, value);
     }
 
     bool kriKorrinInterface::getPropertyInt(const char* name, uint32_t& value) const
     {
-        return onMainThread() && appEngineProperties::s_getInt(m_application, name, value);
+        return amaIsMainThread() && appEngineProperties::s_getInt(m_application, name, value);
     }
 
     bool kriKorrinInterface::setPropertyInt(const char* name, uint32_t value)
     {
-        return onMainThread() && appEngineProperties::s_setInt(m_application, name, value);
+        return amaIsMainThread() && appEngineProperties::s_setInt(m_application, name, value);
     }
 
     bool kriKorrinInterface::getPropertyFloat(const char* name, float& value) const
     {
-        return onMainThread() && appEngineProperties::s_getFloat(m_application, name, value);
+        return amaIsMainThread() && appEngineProperties::s_getFloat(m_application, name, value);
     }
 
     bool kriKorrinInterface::setPropertyFloat(const char* name, float value)
     {
-        return onMainThread() && appEngineProperties::s_setFloat(m_application, name, value);
+        return amaIsMainThread() && appEngineProperties::s_setFloat(m_application, name, value);
     }
 }

@@ -1,5 +1,6 @@
 // The viewport-parameters object and its process-wide instance.
 #include "Engine/Appli/AppliInterface/appViewportParameters.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
 #include "Engine/Display/DisplayRender/dreViewOutputProperties.h"
@@ -58,7 +59,7 @@ namespace Korrin
 
     appViewportParameters* getViewportParameters()
     {
-        if (DAZE::DAZEOS::getCurrentThreadID() != g_mainThreadID)
+        if (!amaIsMainThread())
             return nullptr;
         if (s_viewportParameters != nullptr)
             return s_viewportParameters;

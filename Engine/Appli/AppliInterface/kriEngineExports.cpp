@@ -1,5 +1,6 @@
 // The engine's entry exports and the engine-wide interface.
 #include "Engine/Appli/AppliInterface/kriEngineExports.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Engine/Appli/AppliInterface/kriKorrinInterface.h"
 #include "Engine/Appli/AppliMain/amaEnvironmentBootConfig.h"
@@ -41,7 +42,7 @@ namespace Korrin
         s_interface = nullptr;
     }
 
-    kriKorrinInterface* kriGetKorrinInterface() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID ? s_interface : nullptr; }
+    kriKorrinInterface* kriGetKorrinInterface() { return amaIsMainThread() ? s_interface : nullptr; }
 
     kriKorrinInterface* kriGetKorrinInterface_Unchecked() { return s_interface; }
 }

@@ -2,6 +2,7 @@
 // the boot splash, the asynchronous start-up and the post-start-up, the frame, and the engine's start
 // and run exports.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Common/CommonCore/ccCommon.h"
 #include "Common/CommonDisplay/cdCommonDisplay.h"
@@ -114,6 +115,8 @@ uint32_t g_mainThreadID = 0;
 uint32_t g_renderThreadID = 0;
 uint32_t g_audioThreadID = 0;
 
+bool Korrin::amaIsMainThread() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID; }
+
 namespace Korrin
 {
     using CommonCore::ccString;
@@ -124,8 +127,6 @@ namespace Korrin
         double nowSeconds() { return double(Platform::performanceCounter()) / double(Platform::performanceFrequency()); }
 
         uint32_t currentThread() { return DAZE::DAZEOS::getCurrentThreadID(); }
-
-        bool holdsMainThreadIdentity() { return currentThread() == g_mainThreadID; }
 
         // The error callback of the scene core when no error manager has set one: the message goes to
         // a log call that writes nothing.
@@ -335,7 +336,7 @@ namespace Korrin
         DAZE::PDatabase::s_setCurrentVersion(kVersionText, 5, "36");
 
         amaApplicationConfig* config = environment->getConfig();
-        if (holdsMainThreadIdentity())
+        if (amaIsMainThread())
         {
             if (dtoRenderDocManager* renderDoc = dtoRenderDocManager::s_instance)
                 renderDoc->initialise();
@@ -383,7 +384,7 @@ namespace Korrin
         aprAchievementManagerPC::s_create();
         aprActivityManager::s_create();
         aprGameIntentManager::s_create();
-        if (holdsMainThreadIdentity())
+        if (amaIsMainThread())
         {
             if (aprSaveManager::s_instance != nullptr)
                 aprSaveManager::s_instance->initialise();
@@ -911,7 +912,7 @@ namespace Korrin
         {
             if (renderManager != nullptr)
                 renderManager->addEngineResources(context);
-            if (gumGuiManager* gui = gumGuiManager::s_instance; gui != nullptr && holdsMainThreadIdentity())
+            if (gumGuiManager* gui = gumGuiManager::s_instance; gui != nullptr && amaIsMainThread())
                 gui->addEngineResources(context);
             if (m_particleManager != nullptr)
                 m_particleManager->addEngineResources(context);
@@ -928,7 +929,7 @@ namespace Korrin
             load->release();
         }
 
-        if (gumGuiManager* gui = gumGuiManager::s_instance; gui != nullptr && holdsMainThreadIdentity())
+        if (gumGuiManager* gui = gumGuiManager::s_instance; gui != nullptr && amaIsMainThread())
             gui->buildFontDatabase();
 
         // A start-up that cannot render or simulate ends here: no libraries, no game module.
@@ -980,7 +981,7 @@ namespace Korrin
             DAZE::PRenderDeviceLock lock(currentThread());
             if (dinTextManager* text = dinTextManager::s_instance)
                 text->buildDebugFonts();
-            if (gumGuiManager* gui = gumGuiManager::s_instance; gui != nullptr && holdsMainThreadIdentity())
+            if (gumGuiManager* gui = gumGuiManager::s_instance; gui != nullptr && amaIsMainThread())
                 gui->loadSkin();
         }
 

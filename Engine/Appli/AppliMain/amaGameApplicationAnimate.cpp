@@ -4,6 +4,7 @@
 // to the next. The animation, path and audio managers insert their own tasks between the application's
 // tasks; the main thread runs queued tasks until the part of the frame that rendering depends on is done.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Common/CommonCore/ccCommon.h"
 #include "Common/UtilityThreading/uthTaskManager.h"
@@ -74,8 +75,6 @@ namespace Korrin
             wgaLevelManager* levels = wgaLevelManager::s_instance;
             return levels != nullptr ? levels->getLevel(levels->getActiveLevel(0)) : nullptr;
         }
-
-        bool holdsMainThreadIdentity() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID; }
 
         // The application's tasks of the graph. Each makes its session current for its work, finds the
         // session's active level and does nothing level-bound without one.
@@ -172,7 +171,7 @@ namespace Korrin
             }
             void run(wgaLevel* level, wcoFrameTime& frameTime) override
             {
-                if (!holdsMainThreadIdentity())
+                if (!amaIsMainThread())
                     return;
                 if (winpVibrationManager* vibrations = winpVibrationManager::s_instance)
                     vibrations->update(frameTime, level);
@@ -267,7 +266,7 @@ namespace Korrin
             explicit awiTaskAnimateGUI(uint32_t sessionId) : awiAnimateTask("awiTaskAnimateGUI", "TaskGUI", sessionId, 3, 1) {}
             void run(wgaLevel* level, wcoFrameTime& frameTime) override
             {
-                if (holdsMainThreadIdentity())
+                if (amaIsMainThread())
                 {
                     gumGuiManager* gui = gumGuiManager::s_instance;
                     dreRenderManager* render = dreRenderManager::s_instance;

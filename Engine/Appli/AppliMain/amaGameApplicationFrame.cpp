@@ -3,6 +3,7 @@
 // physics results, game update, the animate phase), runs the engine-wide per-frame services and the
 // frame limiter, renders and applies the window changes.
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Common/CommonCore/ccCommon.h"
 #include "Common/CommonCore/ccVector.h"
@@ -52,8 +53,6 @@ namespace Korrin
         amaGameApplication::FrameSleep s_limiterSleep = &sleepMilliseconds;
 
         bool isGame() { return CommonCore::getApplicationType() == CommonCore::ccEApplicationType_Game; }
-
-        bool holdsMainThreadIdentity() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID; }
 
         // Waits for a held task with no session current, the calling thread running queued tasks.
         void waitWithoutSession(uthTask* task)
@@ -360,7 +359,7 @@ namespace Korrin
         {
             if (aprProfileManager* profiles = aprProfileManager::s_instance)
                 profiles->update();
-            if (holdsMainThreadIdentity())
+            if (amaIsMainThread())
             {
                 if (aprSaveManager* saves = aprSaveManager::s_instance)
                     saves->update();

@@ -1,7 +1,7 @@
 // The game-intent manager of the PC: there is never a launch intent.
 #include "Engine/Appli/AppliProfiles/aprGameIntentManager.h"
 
-#include "Engine/Appli/AppliProfiles/aprMainThread.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 namespace Korrin
 {
@@ -9,7 +9,7 @@ namespace Korrin
 
     aprGameIntentManager* aprGameIntentManager::s_create()
     {
-        if (!aprIsMainThread())
+        if (!amaIsMainThread())
             return nullptr;
         if (s_instance == nullptr)
             s_instance = new aprGameIntentManager();

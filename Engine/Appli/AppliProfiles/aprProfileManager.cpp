@@ -3,8 +3,8 @@
 
 #include "Common/CommonCore/ccJSONHelper.h"
 #include "Engine/Appli/AppliInterface/kriEvent.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 #include "Engine/Appli/AppliProfiles/aprImmediateResult.h"
-#include "Engine/Appli/AppliProfiles/aprMainThread.h"
 #include "SceneCore/Core/DAZEOS.h"
 
 #include <atomic>
@@ -79,7 +79,7 @@ namespace Korrin
 
     void aprProfileManager::setActiveProfile(aprPlayerProfile* profile)
     {
-        if (!aprIsMainThread())
+        if (!amaIsMainThread())
             return;
         if (profile == nullptr && !m_activeProfile)
             return;
@@ -96,18 +96,18 @@ namespace Korrin
         }
     }
 
-    aprPlayerProfile* aprProfileManager::getActiveProfile() const { return aprIsMainThread() ? m_activeProfile.get() : nullptr; }
+    aprPlayerProfile* aprProfileManager::getActiveProfile() const { return amaIsMainThread() ? m_activeProfile.get() : nullptr; }
 
     void aprProfileManager::addProfileCallback(void* context, ProfileCallback function)
     {
-        if (!aprIsMainThread())
+        if (!amaIsMainThread())
             return;
         m_callbacks = new SCallbackNode{m_callbacks, context, function};
     }
 
     void aprProfileManager::removeProfileCallbacks(void* context)
     {
-        if (!aprIsMainThread())
+        if (!amaIsMainThread())
             return;
         SCallbackNode** link = &m_callbacks;
         while (*link != nullptr)

@@ -1,5 +1,6 @@
 // The frame-capture bridge: no capture tool is ever attached to the process here.
 #include "Engine/Display/DisplayTool/dtoPixManager.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
 #include "SceneCore/Core/DAZEOS.h"
@@ -25,7 +26,7 @@ namespace Korrin
 
     bool dtoPixManager::initialise()
     {
-        if (DAZE::DAZEOS::getCurrentThreadID() != g_mainThreadID)
+        if (!amaIsMainThread())
             return false;
         m_initialised = true;
         // The tool's capture library would be found among the libraries loaded into the process; on

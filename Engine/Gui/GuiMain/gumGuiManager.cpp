@@ -1,5 +1,6 @@
 // The GUI manager: its main-thread start-up steps and its skin.
 #include "Engine/Gui/GuiMain/gumGuiManager.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Common/CommonCore/ccFileName.h"
 #include "Common/UtilityPathResolver/uprPathResolver.h"
@@ -17,7 +18,6 @@ namespace Korrin
 
     namespace
     {
-        bool onMainThread() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID; }
 
         // Loads a data file known to the path resolver into a database of its own; its id, 0 when the
         // file is unknown or does not load.
@@ -60,7 +60,7 @@ namespace Korrin
 
     bool gumGuiManager::releaseResources()
     {
-        if (!onMainThread())
+        if (!amaIsMainThread())
             return false;
         for (uint32_t* database : {&m_skinDatabase, &m_skinAtlasDatabase})
         {
@@ -76,12 +76,12 @@ namespace Korrin
     bool gumGuiManager::addEngineResources(urmResourceContext* /*context*/)
     {
         // The GUI's own engine resources belong to the GUI framework, not built yet: nothing is added.
-        return onMainThread();
+        return amaIsMainThread();
     }
 
     bool gumGuiManager::buildFontDatabase()
     {
-        if (!onMainThread())
+        if (!amaIsMainThread())
             return false;
         m_fontDatabaseBuilt = true;
         return true;
@@ -89,7 +89,7 @@ namespace Korrin
 
     bool gumGuiManager::loadSkin()
     {
-        if (!onMainThread())
+        if (!amaIsMainThread())
             return false;
         if (m_skinDatabase == 0)
             m_skinDatabase = loadDatabase(kSkinDatabase);
@@ -104,7 +104,7 @@ namespace Korrin
 
     void gumGuiManager::setViewValues(float first, float second)
     {
-        if (!onMainThread())
+        if (!amaIsMainThread())
             return;
         m_viewValues[0] = first;
         m_viewValues[1] = second;

@@ -1,5 +1,6 @@
 // The vibration manager: its switch and its start, on the main thread only.
 #include "Engine/World/WorldInput/winpVibrationManager.h"
+#include "Engine/Appli/AppliMain/amaMainThread.h"
 
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
 #include "SceneCore/Core/DAZEOS.h"
@@ -9,11 +10,6 @@
 namespace Korrin
 {
     winpVibrationManager* winpVibrationManager::s_instance = nullptr;
-
-    namespace
-    {
-        bool onMainThread() { return DAZE::DAZEOS::getCurrentThreadID() == g_mainThreadID; }
-    }
 
     winpVibrationManager* winpVibrationManager::s_create()
     {
@@ -30,13 +26,13 @@ namespace Korrin
 
     void winpVibrationManager::setDisabled(bool disabled)
     {
-        if (onMainThread())
+        if (amaIsMainThread())
             m_disabled = disabled;
     }
 
     bool winpVibrationManager::start()
     {
-        if (!onMainThread())
+        if (!amaIsMainThread())
             return false;
         m_started = true;
         return true;
@@ -44,7 +40,7 @@ namespace Korrin
 
     void winpVibrationManager::update(const wcoFrameTime& /*frameTime*/, wgaLevel* /*level*/)
     {
-        if (onMainThread())
+        if (amaIsMainThread())
             ++m_updateCount;
     }
 }
