@@ -239,15 +239,20 @@ namespace Korrin
             wcoErrorManager::s_instance->setFormatter(kVersionText);
     }
 
+    bool amaGameApplication::finishStartupOperation()
+    {
+        if (m_asyncInit == nullptr)
+            return false;
+        m_asyncInit->wait();
+        m_asyncInit->release();
+        m_asyncInit = nullptr;
+        return true;
+    }
+
     amaGameApplication::~amaGameApplication()
     {
         // The start-up thread works on this object until its body has run to its end.
-        if (m_asyncInit != nullptr)
-        {
-            m_asyncInit->wait();
-            m_asyncInit->release();
-            m_asyncInit = nullptr;
-        }
+        finishStartupOperation();
         delete m_flags;
         m_flags = nullptr;
         for (awiRenderSplash* step : m_splashSteps)

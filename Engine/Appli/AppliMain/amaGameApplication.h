@@ -139,6 +139,8 @@ namespace Korrin
         // The post-start-up on the main thread (run when the application leaves state 1; by init for
         // the tool type).
         void postInit();
+        // Waits for a start-up operation that still runs and releases it; true when there was one.
+        bool finishStartupOperation();
         // When the current state is 1, runs the post-start-up first; otherwise tells the engine
         // interface's window service about the change. Then stores the state.
         void setState(uint32_t state);

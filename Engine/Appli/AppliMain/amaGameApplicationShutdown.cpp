@@ -10,7 +10,6 @@
 #include "Engine/Appli/AppliInterface/kriEngineExports.h"
 #include "Engine/Appli/AppliInterface/kriEvent.h"
 #include "Engine/Appli/AppliMain/amaApplicationManager.h"
-#include "Engine/Appli/AppliMain/amaAsyncInitApplication.h"
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
 #include "Engine/Appli/AppliMain/amaPickerManager.h"
 #include "Engine/Appli/AppliMain/amaSessionManager.h"
@@ -94,13 +93,8 @@ namespace Korrin
         // A run that ends while the asynchronous start-up still works (the window closed during the
         // splash) first lets it finish: it is creating the managers destroyed below. The main thread
         // then takes the main-thread identity back, as the post-start-up would have.
-        if (m_asyncInit != nullptr)
-        {
-            m_asyncInit->wait();
-            m_asyncInit->release();
-            m_asyncInit = nullptr;
+        if (finishStartupOperation())
             g_mainThreadID = DAZE::DAZEOS::getCurrentThreadID();
-        }
 
         // 1. The sessions, last first, each after the game's completion call.
         if (amaSessionManager* sessions = amaSessionManager::s_instance)
