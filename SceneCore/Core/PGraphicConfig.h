@@ -52,7 +52,7 @@ namespace DAZE
         // those five and answers true; otherwise false and nothing changes.
         bool applyDisplaySettings(const PDisplaySettings& settings);
 
-        // The fraction of a refresh rate, the denominator below 10000 (60 gives 60/1, 59.94 598381/9983).
+        // The fraction of a refresh rate, the denominator at most 10000 (60 gives 60/1, 59.94 598381/9983).
         static void s_refreshRateToFraction(float value, int32_t& numerator, uint32_t& denominator);
 
         std::string adapterList;  // appended to the comment of the adapter line

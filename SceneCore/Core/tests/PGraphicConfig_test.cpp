@@ -99,7 +99,13 @@ namespace PGraphicConfig_test
             float value;
             int32_t numerator;
             uint32_t denominator;
-        } cases[] = {{60.0f, 60, 1}, {59.94f, 598381, 9983}, {23.976f, 2997, 125}, {0.0f, 0, 1}, {-50.0f, -50, 1}};
+        } cases[] = {{60.0f, 60, 1},
+                     {59.94f, 598381, 9983},
+                     {23.976f, 2997, 125},
+                     {0.0f, 0, 1},
+                     {-50.0f, -50, 1},
+                     // The intermediate fraction may reach the bound itself.
+                     {0.8193f, 8193, 10000}};
         for (const auto& c : cases)
         {
             int32_t numerator = 7;
