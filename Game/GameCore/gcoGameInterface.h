@@ -11,10 +11,17 @@ namespace CommonCore
     class ccFileName;
 }
 
+namespace Vectormath::Aos
+{
+    class Vector4;
+}
+
 namespace Korrin
 {
+    class gcoGameObject;
     struct ginSDialogGraphInfo;
     class urmResourceContext;
+    class wgaLevel;
 
     class gcoGameInterface
     {
@@ -51,5 +58,16 @@ namespace Korrin
         // before the texts are refreshed, and rebuilds its interface after. Empty defaults.
         virtual void getGuiState() {}
         virtual void resetGui() {}
+
+        // The game moves its main character (and the party) to the position in the level, turned to the
+        // yaw of the direction's horizontal part. The QA teleports ask it; a game without a party to
+        // place does nothing.
+        virtual void getPlayerStart(wgaLevel* /*level*/, const Vectormath::Aos::Vector4& /*position*/,
+                                    const Vectormath::Aos::Vector4& /*direction*/)
+        {
+        }
+        // The game object's third flag query: the game's answer to an entity's game-object query. A
+        // game object that does not override the query answers false, and so does a null object.
+        virtual bool objectFlagQuery3(gcoGameObject* /*object*/) { return false; }
     };
 }

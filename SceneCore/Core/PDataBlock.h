@@ -17,5 +17,13 @@ namespace DAZE
 
         PElement* getElement() const override;
         bool isTypeOf(const PElement* element) const override;
+
+        // The block's label: "PDataBlock" from construction; owners that sort their blocks retag them
+        // with a text that lives as long as the block (a string literal).
+        const char* getLabel() const { return m_label; }
+        void setLabel(const char* label) { m_label = label; }
+
+    private:
+        const char* m_label = "PDataBlock";
     };
 }

@@ -39,6 +39,8 @@ namespace Korrin
         const appSEngineProperty kProperties[] = {
             {"GAME\\Pause", appEPropertyKind_Bool, [](const amaGameApplication& a) { return boolValue(a.getEnginePause()); },
              [](amaGameApplication& a, appUPropertyValue v) { a.setEnginePause(v.boolValue); }},
+            {"GAME\\EnableStreaming", appEPropertyKind_Bool, [](const amaGameApplication& a) { return boolValue(a.getEnableStreaming()); },
+             [](amaGameApplication& a, appUPropertyValue v) { a.setEnableStreaming(v.boolValue); }},
             {"RENDER\\EnableOcclusionCulling", appEPropertyKind_Bool,
              [](const amaGameApplication& a) { return boolValue(a.getEnableOcclusionCulling()); },
              [](amaGameApplication& a, appUPropertyValue v) { a.setEnableOcclusionCulling(v.boolValue); }},

@@ -22,6 +22,11 @@ namespace DAZE
     class PObject;
 }
 
+namespace Vectormath::Aos
+{
+    class Vector4;
+}
+
 // The engine's thread identities: the main thread (services that are not thread-safe compare their
 // caller with it), the render thread and the audio thread. The application's constructor sets all
 // three to the constructing thread.
@@ -289,11 +294,11 @@ namespace Korrin
         static constexpr uint64_t kMaxCommonLevelResourcesBytes = 64ull * 1024 * 1024;
         // Element names of content whose owning types are looked up by name when a database is linked.
         static constexpr const char* kParticleSettingsElement = "dpaSettings";
-        static constexpr const char* kCutsceneElement = "wacCutscene";
-        static constexpr const char* kSoundZoneElement = "smuSoundZone";
-        static constexpr const char* kAudioMediaElement = "uauAudioMedia";
-        static constexpr const char* kParticleUpdateMaterialElement = "dpaParticleUpdateMaterial";
-        static constexpr const char* kSceneObjectElement = "dnoSceneObject";
+        static constexpr const char* kCutsceneElement = "Cutscene";
+        static constexpr const char* kSoundZoneElement = "AMBIENCEZONE";
+        static constexpr const char* kAudioMediaElement = "AUDIOMEDIA";
+        static constexpr const char* kParticleUpdateMaterialElement = "PARTICLEUPDATEMATERIAL";
+        static constexpr const char* kSceneObjectElement = "SCENEOBJECT";
 
         // What a linked database holds, as the post-load dispatch sees it (the first match wins).
         enum ELoadedDatabaseKind : uint32_t
@@ -319,7 +324,8 @@ namespace Korrin
         // result for a model file.
         uint32_t loadFirstLevel();
         // A new level of session 1000 named after the file with the extension ".sle", with its empty
-        // content (a scene database with its root). The level id; 0 on failure.
+        // content (a scene database with its root), the file's graphic model (not pickable) and the light
+        // "viewerLight" under the scene root. The level id; 0 on failure.
         uint32_t openModelAsLevel(const char* fileName);
         // Loads the common level resources list and makes one resource context per list object; false
         // when the list does not load.
@@ -398,6 +404,10 @@ namespace Korrin
         // "GAME\Pause": the current session's engine pause (true without a current session).
         bool getEnginePause() const;
         void setEnginePause(bool paused);
+        // "GAME\EnableStreaming": the streaming switch of the active level's streaming manager; false, and
+        // nothing set, without an active level or without its streaming manager.
+        bool getEnableStreaming() const;
+        void setEnableStreaming(bool enabled);
         // "RENDER\EnableOcclusionCulling": false and nothing set without an active level.
         bool getEnableOcclusionCulling() const;
         void setEnableOcclusionCulling(bool enabled);
@@ -428,6 +438,10 @@ namespace Korrin
         void endGameSession();
         void enableFreeCam(bool on);
         bool isFreeCamEnabled() const;
+        // The QA tools' teleport: with the active level locked, asks the game to move the player to the
+        // target, facing the normalised forward axis of the level's "pla_hero" when it is an entity that
+        // answers its game-object query, else (1, 0, 0, 0). Nothing without an active level or a game.
+        void teleportPlayersQA(const Vectormath::Aos::Vector4& target);
 
     private:
         void recordDestruction(const char* name);

@@ -19,9 +19,11 @@
 #include "Engine/Physic/phPhysicsManager.h"
 #include "Engine/World/WorldCore/wcoFrameTime.h"
 #include "Engine/World/WorldEditor/wedStatsManager.h"
+#include "Engine/World/WorldGame/wgaDetectionLevel.h"
 #include "Engine/World/WorldGame/wgaFrameManager.h"
 #include "Engine/World/WorldGame/wgaGameContext.h"
 #include "Engine/World/WorldGame/wgaLevelManager.h"
+#include "Engine/World/WorldGame/wgaTriggerManager.h"
 #include "Engine/World/WorldInput/winpTriggerHapticFeedbackManager.h"
 #include "Engine/World/WorldInput/winpVibrationManager.h"
 #include "Engine/World/WorldPath/wpaPathManager.h"
@@ -124,8 +126,16 @@ namespace Korrin
             }
             void run(wgaLevel* level, wcoFrameTime& frameTime) override
             {
-                // The request is consumed; a level without triggers has nothing to synchronise.
-                m_application->takeTriggerSyncRequest();
+                // The request is consumed; a level without triggers has nothing to synchronise. With
+                // triggers, their results are brought up to date before the gameplay reads them.
+                if (m_application->takeTriggerSyncRequest() && level != nullptr)
+                    if (wgaTriggerManager* triggers = level->getTriggerManager())
+                    {
+                        uthTask* sync = makeTask<uthMainThreadEmptyWaitableTask>("syncTask", "syncTask");
+                        triggers->spawnTriggerTasks(*sync, nullptr);
+                        if (uthTaskManager* tasks = uthTaskManager::s_getInstance())
+                            tasks->waitAndHelp(sync);
+                    }
                 if (level == nullptr)
                     return;
                 if (wgaGameContextBase* game = wgaGameContextBase::s_getGameContext())
@@ -288,9 +298,11 @@ namespace Korrin
                 : awiAnimateTask("awiDeleteObjectRequests", "Process Delete Object Requests", sessionId, 3, 1)
             {
             }
-            // The level's queue of objects to delete belongs to the world's levels, which keep none in
-            // this build: the task holds its place in the graph.
-            void run(wgaLevel*, wcoFrameTime&) override {}
+            void run(wgaLevel* level, wcoFrameTime&) override
+            {
+                if (level != nullptr)
+                    level->processDeleteObjectRequests(true);
+            }
         };
 
         // T11: the level's trigger tasks, before the trigger wait.
@@ -301,9 +313,17 @@ namespace Korrin
                 : awiAnimateTask("awiTriggerTaskSpawner", "Spawn Trigger Tasks", sessionId, 3, 2)
             {
             }
-            // The level's triggers spawn their tasks before the trigger wait; the world's levels have no
-            // trigger system in this build, so the task holds its place in the graph.
-            void run(wgaLevel*, wcoFrameTime&) override {}
+            void setTriggerWait(uthTask* wait) { m_wait = wait; }
+            // The level's triggers spawn their tasks before the trigger wait, on the level's database.
+            void run(wgaLevel* level, wcoFrameTime&) override
+            {
+                if (level != nullptr && m_wait != nullptr)
+                    if (wgaTriggerManager* triggers = level->getTriggerManager())
+                        triggers->spawnTriggerTasks(*m_wait, nullptr);
+            }
+
+        private:
+            uthTask* m_wait = nullptr;
         };
 
         // T12: the physics world's cloth tasks, before the cloth barriers.
@@ -481,6 +501,7 @@ namespace Korrin
         auto* t15 = makeTask<awiTaskAnimateEnd>("awiTaskAnimateEnd", sessionId);
         auto* t16 = makeTask<phUpdateNodesTask>("phUpdateNodesTask", sessionId);
         t5->setCameraTask(t4);
+        t11->setTriggerWait(afterTriggers);
         uthTask* safeguard = frames.getSlot(wgaEFrameSlot_FrameSafeguard);
         const bool newSafeguard = safeguard == nullptr;
         if (newSafeguard)
@@ -548,6 +569,10 @@ namespace Korrin
             paths->spawnTasks(frameTime, level, t0, t3, t9);
         if (aumAudioManager* audio = aumAudioManager::s_instance)
             audio->spawnTasks(level, t5, afterAnimate, safeguard, safeguard);
+        // The level's detection ends its frame work before the first delete-request pass.
+        if (level != nullptr)
+            if (wgaDetectionLevel* detection = level->getDetectionLevel())
+                detection->startTasks(nullptr, *t9);
 
         // 7. The root starts the graph.
         t0->submit();

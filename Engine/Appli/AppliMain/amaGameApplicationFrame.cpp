@@ -434,6 +434,7 @@ namespace Korrin
             particles->update(frame.time, frame.step);
         if (danAnimationManager* animation = danAnimationManager::s_instance)
             animation->finishLevelFrame(*level, frame);
+        level->processDeleteObjectRequests(true);
         return true;
     }
 }

@@ -11,6 +11,8 @@
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
 #include "Engine/Appli/AppliMain/amaSessionManager.h"
 #include "Engine/Audio/AudioManager/aumAudioManager.h"
+#include "Engine/Display/DisplayNode/dnoGraphicModel.h"
+#include "Engine/Display/DisplayNode/dnoLight.h"
 #include "Engine/World/WorldGame/wgaAnimationLoader.h"
 #include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Engine/World/WorldGame/wgaLevelManager.h"
@@ -37,6 +39,13 @@ namespace Korrin
 
     namespace
     {
+        // The light that shows a model opened as a level: white, far up and to the side, reaching
+        // everywhere, casting no shadow.
+        constexpr const char* kViewerLightName = "viewerLight";
+        constexpr float kViewerLightColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        constexpr float kViewerLightPosition[3] = {-1000.0f, 1000.0f, 1000.0f};
+        constexpr float kViewerLightRange = 1e19f;
+
         gcoGameInterface* levelGameInterface() { return wgaGameManager::s_getGameInterface(); }
 
         bool anyObject(DAZE::PObject*, void* found)
@@ -56,7 +65,6 @@ namespace Korrin
             return found;
         }
 
-        // The lower-case extension of a file name with its dot ("" when the last path part has none).
         // Reads a scene file from disk and loads it as a database of that name through the scene core's
         // link resolver; its id, 0 when the file is absent, too large, or does not load (a database the
         // failed load registered is taken out again).
@@ -85,6 +93,47 @@ namespace Korrin
             return id;
         }
 
+        // Under the level's lock: the model node for the file, not pickable, and the viewer light, both
+        // under the level's scene root.
+        void addModelWithViewerLight(wgaLevel* level, const char* fileName)
+        {
+            const uint32_t databaseId = level->getDatabaseId();
+            DAZE::PDatabase* database = databaseId != 0 ? DAZE::PLinkResolver::writeLock(databaseId, false) : nullptr;
+            if (database == nullptr)
+                return;
+            // A file the model cannot be made for leaves the level with its light only.
+            dnoGraphicModel* model = dnoGraphicModel::s_editorCreateGraphicModel(database, fileName, nullptr, nullptr, nullptr, false);
+            if (model != nullptr)
+                model->setPickable(false);
+
+            DAZE::PResult result = DAZE::PE_NO_ERROR;
+            dnoLight* light = nullptr;
+            if (DAZE::PObject* object = database->createObject(&dnoLight::s_element, kViewerLightName, &result))
+            {
+                if (object->getName() != nullptr && database->addObject(object) == DAZE::PE_NO_ERROR)
+                    light = static_cast<dnoLight*>(object);
+                else
+                    delete object;
+            }
+            if (DAZE::PNode* root = level->getSceneRoot())
+            {
+                if (model != nullptr)
+                    root->addChild(model);
+                if (light != nullptr)
+                    root->addChild(light);
+            }
+            if (light != nullptr)
+            {
+                light->setColor(kViewerLightColor[0], kViewerLightColor[1], kViewerLightColor[2], kViewerLightColor[3]);
+                light->setAttenuation(kViewerLightRange);
+                light->clearShadowSettings();
+                light->setLocalPositionEditor({kViewerLightPosition[0], kViewerLightPosition[1], kViewerLightPosition[2]});
+                light->updateBounds();
+            }
+            DAZE::PLinkResolver::releaseWriteLock(database);
+        }
+
+        // The lower-case extension of a file name with its dot ("" when the last path part has none).
         std::string lowerExtension(const char* name)
         {
             const char* dot = std::strrchr(name, '.');
@@ -192,6 +241,7 @@ namespace Korrin
             level->setDatabaseId(databaseId);
             level->setNewLevel(true);
         }
+        addModelWithViewerLight(level, fileName);
         return levelId;
     }
 
@@ -300,6 +350,12 @@ namespace Korrin
         // The first matching kind wins; a texture database stops the dispatch with nothing to do.
         switch (s_classifyLoadedDatabase(database))
         {
+        case LoadedDatabase_GraphicModel:
+            dnoGraphicModel::onDatabaseLoaded(database);
+            break;
+        case LoadedDatabase_DataBlock:
+            dnoGraphicModel::onCustomisationDatabaseLoaded(database);
+            break;
         case LoadedDatabase_AnimationSet:
             if (wgaAnimationLoader* loader = wgaAnimationLoader::s_instance)
                 loader->onAnimationDatabaseLoaded(database);

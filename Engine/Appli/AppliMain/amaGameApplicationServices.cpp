@@ -15,6 +15,7 @@
 #include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Engine/World/WorldGame/wgaLevelManager.h"
 #include "Engine/World/WorldGame/wgaOcclusionManager.h"
+#include "Engine/World/WorldGame/wgaStreamingManager.h"
 #include "Engine/World/WorldInput/winpCommandManager.h"
 #include "EnginePC/amaEnvironmentPC.h"
 #include "Game/GameCore/gcoGameInterface.h"
@@ -233,6 +234,27 @@ namespace Korrin
         if (auto* environment = dynamic_cast<amaEnvironmentPC*>(amaEnvironment::s_instance))
             environment->setFullDump(true);
         forceCrash();
+    }
+
+    // ---- Streaming switch ----
+
+    bool amaGameApplication::getEnableStreaming() const
+    {
+        wgaLevelManager* levels = wgaLevelManager::s_instance;
+        wgaLevelLock lock(levels != nullptr ? levels->getActiveLevel(0) : 0);
+        const wgaLevel* level = lock.getLevel();
+        const wgaStreamingManager* streaming = level != nullptr ? level->getStreamingManager() : nullptr;
+        return streaming != nullptr && streaming->isStreamingEnabled();
+    }
+
+    void amaGameApplication::setEnableStreaming(bool enabled)
+    {
+        // The level stays locked while its streaming changes.
+        wgaLevelManager* levels = wgaLevelManager::s_instance;
+        wgaLevelLock lock(levels != nullptr ? levels->getActiveLevel(0) : 0);
+        wgaLevel* level = lock.getLevel();
+        if (wgaStreamingManager* streaming = level != nullptr ? level->getStreamingManager() : nullptr)
+            streaming->setStreamingEnabled(enabled);
     }
 
     // ---- Render switches ----

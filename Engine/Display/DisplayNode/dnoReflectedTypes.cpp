@@ -7,8 +7,8 @@ namespace Korrin
     // there is nothing to file: the builder is left as it was given.
     void registerDnoSceneObjectReflectedType(CommonCore::ccReflectedTypeBuilder&) {}
 
-    // Registers dnoLight. The class is not part of the engine yet, so there is nothing to file: the builder is
-    // left as it was given.
+    // Registers dnoLight. Its parent reflected type, the scene core's light node (0x3831F318), is not registered
+    // in this engine yet, so the class cannot be filed: the builder is left as it was given.
     void registerDnoLightReflectedType(CommonCore::ccReflectedTypeBuilder&) {}
 
     // Registers dnoLightProbeVolume. The class is not part of the engine yet, so there is nothing to file: the
@@ -47,12 +47,12 @@ namespace Korrin
     // builder is left as it was given.
     void registerDnoParticleEmitterReflectedType(CommonCore::ccReflectedTypeBuilder&) {}
 
-    // Registers dnoGraphicModelResources. The class is not part of the engine yet, so there is nothing to file:
-    // the builder is left as it was given.
+    // Registers dnoGraphicModelResources. The item holds only the mesh lists of the editor's creation path so far
+    // and is not read or written through reflection yet: the builder is left as it was given.
     void registerDnoGraphicModelResourcesReflectedType(CommonCore::ccReflectedTypeBuilder&) {}
 
-    // Registers dnoGraphicModel. The class is not part of the engine yet, so there is nothing to file: the builder
-    // is left as it was given.
+    // Registers dnoGraphicModel. Its parent reflected type, dnoSceneObject, is not registered in this engine yet,
+    // so the class cannot be filed: the builder is left as it was given.
     void registerDnoGraphicModelReflectedType(CommonCore::ccReflectedTypeBuilder&) {}
 
     // Registers dnoPortal, the opening between two visibility zones. The class is not part of the engine yet, so

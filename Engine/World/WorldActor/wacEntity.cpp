@@ -1,8 +1,11 @@
-// Entities: the root node and the component chain.
+// Entities: the root node, the component chain and the link to the game object.
 #include "Engine/World/WorldActor/wacEntity.h"
 
 #include "Engine/World/WorldActor/wacComponent.h"
+#include "Engine/World/WorldGame/wgaGameManager.h"
+#include "Game/GameCore/gcoGameInterface.h"
 #include "SceneCore/Core/PElement.h"
+#include "SceneCore/Core/PNode.h"
 
 namespace Korrin
 {
@@ -68,5 +71,19 @@ namespace Korrin
     wacComponent* wacEntity::getNextComponent(const wacComponent* component) const
     {
         return component != nullptr && component->getEntity() == this ? component->getNextComponent() : nullptr;
+    }
+
+    bool wacEntity::queryGameObject() const
+    {
+        if (!m_gameObject.isValid())
+            return false;
+        gcoGameInterface* game = wgaGameManager::s_getGameInterface();
+        return game != nullptr && game->objectFlagQuery3(static_cast<gcoGameObject*>(m_gameObject.getPtr()));
+    }
+
+    const DAZE::PMatrix4& wacEntity::getWorldMatrix() const
+    {
+        static const DAZE::PMatrix4 s_identity = DAZE::PMatrix4::identity();
+        return m_rootNode != nullptr ? m_rootNode->getGlobalMatrix() : s_identity;
     }
 }

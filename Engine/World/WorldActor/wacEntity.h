@@ -1,13 +1,15 @@
-// wacEntity: a thing of the world, a scene object with a root node that places it in the scene graph
-// and an ordered chain of components.
+// wacEntity: a thing of the world, a scene object with a root node that places it in the scene graph,
+// an ordered chain of components and, optionally, the game object that the game module binds to it.
 #pragma once
 
 #include "Engine/World/WorldCore/wcoExport.h"
+#include "Game/GameCore/ginGameObjectHandle.h"
 #include "SceneCore/Core/PObject.h"
 
 namespace DAZE
 {
     class PFreeList;
+    class PMatrix4;
     class PNode;
 }
 
@@ -43,8 +45,20 @@ namespace Korrin
         void setRootNode(DAZE::PNode* node) { m_rootNode = node; }
         DAZE::PNode* getRootNode() const { return m_rootNode; }
 
+        // The game-object query: false without a game object, else the game module's answer (false
+        // while no game module is loaded).
+        virtual bool queryGameObject() const;
+
+        // ---- The game-facing part ----
+        // The address of the stored handle of the game object bound to the entity (empty when none).
+        ginGameObjectHandle* getGameObjectHandle() { return &m_gameObject; }
+        const ginGameObjectHandle* getGameObjectHandle() const { return &m_gameObject; }
+        // The root node's world matrix as last computed, or a shared identity matrix without root node.
+        const DAZE::PMatrix4& getWorldMatrix() const;
+
     private:
         DAZE::PNode* m_rootNode = nullptr;
+        ginGameObjectHandle m_gameObject;
         wacComponent* m_firstComponent = nullptr;
     };
 }

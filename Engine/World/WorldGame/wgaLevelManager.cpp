@@ -2,10 +2,16 @@
 #include "Engine/World/WorldGame/wgaLevelManager.h"
 
 #include "Common/UtilityThreading/uthAsyncResult.h"
+#include "Engine/Appli/AppliInterface/kriEvent.h"
 #include "Engine/Appli/AppliMain/amaCameraManager.h"
 #include "Engine/Appli/AppliMain/amaSessionManager.h"
+#include "Engine/World/WorldGame/wgaDetectionLevel.h"
+#include "Engine/World/WorldGame/wgaEventListener.h"
+#include "Engine/World/WorldGame/wgaStreamingManager.h"
+#include "Engine/World/WorldGame/wgaTriggerManager.h"
 #include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PLinkResolver.h"
+#include "SceneCore/Core/PNode.h"
 #include "SceneCore/Core/PParser.h"
 #include "SceneCore/Core/PRootNode.h"
 
@@ -17,16 +23,161 @@ namespace Korrin
     std::atomic<uint32_t> wgaLevelManager::s_nextLevelId{0};
 
     wgaLevel::wgaLevel(uint32_t levelId, const char* fileName, uint32_t options, uint32_t sessionId)
-        : m_levelId(levelId), m_sessionId(sessionId), m_options(options), m_fileName(fileName)
+        : m_levelId(levelId), m_sessionId(sessionId), m_options(options),
+          m_fileName(fileName), m_deleteRequests{&m_deleteRequests, &m_deleteRequests, nullptr}
     {
         m_lock.initialize();
     }
 
-    wgaLevel::~wgaLevel() { m_lock.terminate(); }
+    wgaLevel::~wgaLevel()
+    {
+        // Requests still queued go with their nodes; their objects go with the database.
+        while (m_deleteRequests.next != &m_deleteRequests)
+        {
+            DeleteRequest* request = m_deleteRequests.next;
+            unlinkDeleteRequest(request);
+            delete request;
+        }
+        delete m_triggerManager;
+        delete m_detectionLevel;
+        delete m_streamingManager;
+        m_lock.terminate();
+    }
+
+    DAZE::PDatabase* wgaLevel::getDatabase() const { return m_databaseId != 0 ? DAZE::PLinkResolver::findDatabase(m_databaseId) : nullptr; }
+
+    void wgaLevel::setTriggerManager(wgaTriggerManager* manager)
+    {
+        if (manager == m_triggerManager)
+            return;
+        delete m_triggerManager;
+        m_triggerManager = manager;
+    }
+
+    void wgaLevel::setDetectionLevel(wgaDetectionLevel* detection)
+    {
+        if (detection == m_detectionLevel)
+            return;
+        delete m_detectionLevel;
+        m_detectionLevel = detection;
+    }
+
+    void wgaLevel::setStreamingManager(wgaStreamingManager* manager)
+    {
+        if (manager == m_streamingManager)
+            return;
+        delete m_streamingManager;
+        m_streamingManager = manager;
+    }
+
+    wgaLevel::DeleteRequest* wgaLevel::findDeleteRequest(const DAZE::PObject* object) const
+    {
+        for (DeleteRequest* request = m_deleteRequests.next; request != &m_deleteRequests; request = request->next)
+            if (request->object == object)
+                return request;
+        return nullptr;
+    }
+
+    void wgaLevel::unlinkDeleteRequest(DeleteRequest* request)
+    {
+        request->previous->next = request->next;
+        request->next->previous = request->previous;
+        request->next = request;
+        request->previous = request;
+    }
+
+    uint32_t wgaLevel::getDeleteRequestCount() const
+    {
+        uint32_t count = 0;
+        for (const DeleteRequest* request = m_deleteRequests.next; request != &m_deleteRequests; request = request->next)
+            ++count;
+        return count;
+    }
+
+    void wgaLevel::requestDeleteObject(DAZE::PObject* object)
+    {
+        if (object == nullptr || findDeleteRequest(object) != nullptr)
+            return;
+        DeleteRequest* sentinel = &m_deleteRequests;
+        DeleteRequest* request = new DeleteRequest{sentinel, sentinel->previous, object};
+        sentinel->previous->next = request;
+        sentinel->previous = request;
+    }
+
+    bool wgaLevel::processDeleteObject(DAZE::PObject* object, bool notify)
+    {
+        DeleteRequest* request = object != nullptr ? findDeleteRequest(object) : nullptr;
+        if (request == nullptr)
+            return false;
+        unlinkDeleteRequest(request);
+        delete request;
+        destroyObject(object, notify);
+        return true;
+    }
+
+    uint32_t wgaLevel::processDeleteObjectRequests(bool notify)
+    {
+        uint32_t count = 0;
+        // The head is read again after each destruction: destroying one object may queue others, which
+        // this call destroys too.
+        while (m_deleteRequests.next != &m_deleteRequests)
+        {
+            DeleteRequest* request = m_deleteRequests.next;
+            DAZE::PObject* object = request->object;
+            unlinkDeleteRequest(request);
+            delete request;
+            destroyObject(object, notify);
+            ++count;
+        }
+        if (m_detectionLevel != nullptr)
+            m_detectionLevel->cleanUp();
+        return count;
+    }
+
+    void wgaLevel::dropRequestsBelow(const DAZE::PNode& node)
+    {
+        DeleteRequest* request = m_deleteRequests.next;
+        while (request != &m_deleteRequests)
+        {
+            DeleteRequest* next = request->next;
+            DAZE::PObject* object = request->object;
+            if (object->isTypeOf(&DAZE::PNode::s_element))
+            {
+                const DAZE::PNode* parent = static_cast<DAZE::PNode*>(object)->getParent();
+                while (parent != nullptr && parent != &node)
+                    parent = parent->getParent();
+                if (parent == &node)
+                {
+                    unlinkDeleteRequest(request);
+                    delete request;
+                }
+            }
+            request = next;
+        }
+    }
+
+    void wgaLevel::destroyObject(DAZE::PObject* object, bool notify)
+    {
+        const bool isNode = object->isTypeOf(&DAZE::PNode::s_element);
+        if (notify && !isNode)
+        {
+            // The listeners see the object, still whole, with its name.
+            kriEvent event;
+            event.kind = 3;
+            event.subKind = 5;
+            event.object = object;
+            event.data = uint64_t(reinterpret_cast<uintptr_t>(object->getName()));
+            wgaEventListener::s_sendEvent(event);
+        }
+        // The nodes below a node are deleted with it and must not be destroyed a second time.
+        if (isNode)
+            dropRequestsBelow(*static_cast<DAZE::PNode*>(object));
+        delete object;
+    }
 
     DAZE::PNode* wgaLevel::getSceneRoot() const
     {
-        DAZE::PDatabase* database = m_databaseId != 0 ? DAZE::PLinkResolver::findDatabase(m_databaseId) : nullptr;
+        DAZE::PDatabase* database = getDatabase();
         DAZE::PObject* root = database != nullptr ? database->link("root") : nullptr;
         return root != nullptr && root->isTypeOf(&DAZE::PRootNode::s_element) ? static_cast<DAZE::PNode*>(root) : nullptr;
     }

@@ -13,7 +13,9 @@
 
 namespace DAZE
 {
+    class PDatabase;
     class PNode;
+    class PObject;
     class PParser;
     class PStream;
 }
@@ -21,6 +23,9 @@ namespace DAZE
 namespace Korrin
 {
     class uthAsyncResult;
+    class wgaDetectionLevel;
+    class wgaStreamingManager;
+    class wgaTriggerManager;
 
     class KORRIN_API wgaLevel : public kriLevel
     {
@@ -57,8 +62,48 @@ namespace Korrin
         void setFileName(const char* name) { m_fileName = name; }
         bool isNewLevel() const { return m_isNew; }
         void setNewLevel(bool isNew) { m_isNew = isNew; }
+        // The level's scene database while it is loaded, or null.
+        DAZE::PDatabase* getDatabase() const;
+
+        // ---- Per-level managers ----
+        // Each is null until the world gives the level one; the level owns it from then on (a manager
+        // given in place of another destroys the other) and destroys it with itself.
+        wgaTriggerManager* getTriggerManager() const { return m_triggerManager; }
+        void setTriggerManager(wgaTriggerManager* manager);
+        wgaDetectionLevel* getDetectionLevel() const { return m_detectionLevel; }
+        void setDetectionLevel(wgaDetectionLevel* detection);
+        wgaStreamingManager* getStreamingManager() const { return m_streamingManager; }
+        void setStreamingManager(wgaStreamingManager* manager);
+
+        // ---- Deletion requests ----
+        // None of the three takes a lock: the caller holds the level's lock or owns the level.
+        // Queues the object for destruction; an object already queued stays queued once. Null is ignored.
+        void requestDeleteObject(DAZE::PObject* object);
+        // Destroys one queued object now: true when it was queued; false (and nothing destroyed) otherwise.
+        bool processDeleteObject(DAZE::PObject* object, bool notify);
+        // Destroys every queued object, the ones queued while it runs included, then lets the level's
+        // detection finish its pending work. The number of objects destroyed.
+        uint32_t processDeleteObjectRequests(bool notify);
+        bool isDeleteRequested(const DAZE::PObject* object) const { return findDeleteRequest(object) != nullptr; }
+        uint32_t getDeleteRequestCount() const;
 
     private:
+        // A node of the delete-request list; the list's sentinel is a node without object.
+        struct DeleteRequest
+        {
+            DeleteRequest* next;
+            DeleteRequest* previous;
+            DAZE::PObject* object;
+        };
+
+        DeleteRequest* findDeleteRequest(const DAZE::PObject* object) const;
+        static void unlinkDeleteRequest(DeleteRequest* request);
+        // The destruction proper: the removal notice (kind 3, code 5) with notify for an object that is
+        // not a scene node, then the object's deletion. A scene node goes with its subtree, so the
+        // requests of the nodes below it are dropped first.
+        void destroyObject(DAZE::PObject* object, bool notify);
+        void dropRequestsBelow(const DAZE::PNode& node);
+
         uint32_t m_levelId;
         uint32_t m_sessionId;
         uint32_t m_options;
@@ -66,6 +111,10 @@ namespace Korrin
         CommonCore::ccString m_fileName;
         bool m_isNew = false;
         DAZE::PCriticalSection m_lock;
+        wgaTriggerManager* m_triggerManager = nullptr;
+        wgaDetectionLevel* m_detectionLevel = nullptr;
+        wgaStreamingManager* m_streamingManager = nullptr;
+        DeleteRequest m_deleteRequests;
     };
 
     // Holds a level locked for its scope; holds nothing for an unknown level.

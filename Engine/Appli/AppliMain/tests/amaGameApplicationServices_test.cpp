@@ -284,7 +284,7 @@ namespace amaGameApplicationServices_test
         uint32_t count = 0;
         const Korrin::appSEngineProperty* table = Korrin::appEngineProperties::s_getTable(count);
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(count, 15u);
+        EXPECT_EQ(count, 16u);
 
         float rate = 0.0f;
         ASSERT_TRUE(engine->getPropertyFloat("DEBUG\\FixedFPS", rate));
