@@ -33,6 +33,14 @@ namespace Korrin
             return result;
         }
 
+        // One field of the editor camera's speed record.
+        template <uint32_t Field>
+        constexpr appSEngineProperty cameraSpeedProperty(const char* name)
+        {
+            return {name, appEPropertyKind_Float, [](const amaGameApplication& a) { return floatValue(a.getEditorCameraSpeed(Field)); },
+                    [](amaGameApplication& a, appUPropertyValue v) { a.setEditorCameraSpeed(Field, v.floatValue); }};
+        }
+
         // A command: its getter always gives false.
         appUPropertyValue commandGetter(const amaGameApplication&) { return boolValue(false); }
 
@@ -75,6 +83,13 @@ namespace Korrin
              [](amaGameApplication&, appUPropertyValue) { amaGameApplication::forceCrash(); }},
             {"DEBUG\\ForceCrashFullDump", appEPropertyKind_Bool, &commandGetter,
              [](amaGameApplication&, appUPropertyValue) { amaGameApplication::forceCrashFullDump(); }},
+            cameraSpeedProperty<0>("CAMERA\\CamSpeedCoef"),
+            cameraSpeedProperty<1>("INPUTS\\CamSpeedMouseRotH"),
+            cameraSpeedProperty<2>("INPUTS\\CamSpeedMouseRotV"),
+            cameraSpeedProperty<3>("INPUTS\\CamSpeedMouseZoom"),
+            cameraSpeedProperty<4>("INPUTS\\CamSpeedWheelZoom"),
+            cameraSpeedProperty<5>("INPUTS\\SpeedMouseTrans"),
+            cameraSpeedProperty<6>("INPUTS\\CamSpeedKeyboardTrans"),
         };
 
         const appSEngineProperty* findOfKind(const char* name, appEPropertyKind kind)

@@ -408,6 +408,13 @@ namespace Korrin
         // nothing set, without an active level or without its streaming manager.
         bool getEnableStreaming() const;
         void setEnableStreaming(bool enabled);
+        // "CAMERA\CamSpeedCoef" and the six "INPUTS\..." camera speeds: field `field` (0 speed coefficient,
+        // 1 and 2 mouse rotation horizontal and vertical, 3 mouse zoom, 4 wheel zoom, 5 mouse translation,
+        // 6 keyboard translation) of the editor camera's control record of its current mode; 0, and
+        // nothing stored, without an editor camera or for a field past the seventh.
+        float getEditorCameraSpeed(uint32_t field) const;
+        void setEditorCameraSpeed(uint32_t field, float value);
+        static constexpr uint32_t kEditorCameraSpeedFields = 7;
         // "RENDER\EnableOcclusionCulling": false and nothing set without an active level.
         bool getEnableOcclusionCulling() const;
         void setEnableOcclusionCulling(bool enabled);

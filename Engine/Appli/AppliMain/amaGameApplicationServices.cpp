@@ -4,6 +4,7 @@
 #include "Engine/Appli/AppliMain/amaGameApplication.h"
 
 #include "Engine/Appli/AppliInterface/kriEvent.h"
+#include "Engine/Appli/AppliMain/amaCameraManager.h"
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
 #include "Engine/Appli/AppliMain/amaSessionManager.h"
 #include "Engine/Display/DisplayRender/dreRenderManager.h"
@@ -19,6 +20,7 @@
 #include "Engine/World/WorldInput/winpCommandManager.h"
 #include "EnginePC/amaEnvironmentPC.h"
 #include "Game/GameCore/gcoGameInterface.h"
+#include "SceneCore/Core/PCamera.h"
 #include "SceneCore/Core/PMemoryManager.h"
 
 #include <chrono>
@@ -255,6 +257,21 @@ namespace Korrin
         wgaLevel* level = lock.getLevel();
         if (wgaStreamingManager* streaming = level != nullptr ? level->getStreamingManager() : nullptr)
             streaming->setStreamingEnabled(enabled);
+    }
+
+    // ---- Editor-camera speeds ----
+
+    float amaGameApplication::getEditorCameraSpeed(uint32_t field) const
+    {
+        if (m_editorCamera == nullptr || field >= kEditorCameraSpeedFields)
+            return 0.0f;
+        return amaCameraManager::s_getCurrentRecord(m_editorCamera)[field];
+    }
+
+    void amaGameApplication::setEditorCameraSpeed(uint32_t field, float value)
+    {
+        if (m_editorCamera != nullptr && field < kEditorCameraSpeedFields)
+            amaCameraManager::s_getCurrentRecord(m_editorCamera)[field] = value;
     }
 
     // ---- Render switches ----

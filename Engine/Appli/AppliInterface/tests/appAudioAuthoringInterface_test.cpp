@@ -7,6 +7,7 @@
 #include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Game/GameCore/gcoGameInterface.h"
 #include "Game/GameCore/ginSDialogGraphInfo.h"
+#include "Game/GameCore/tests/gcoTestGameInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,9 @@ namespace appAudioAuthoringInterface_test
     using namespace Korrin;
 
     // A game module that lists three dialog graphs.
-    class ThreeGraphGame final : public gcoGameInterface
+    class ThreeGraphGame final : public gcoTestGameInterface
     {
     public:
-        void loadLevel(const CommonCore::ccFileName&) override {}
-        void loadLevelFile(const CommonCore::ccFileName&) override {}
-        void createGameSession(uint32_t) override {}
-        void onGameSessionReady(uint32_t) override {}
-        void destroyGameSession(uint32_t) override {}
-        void finishSessionOperations() override {}
         void getDialogGraphInfo(CommonCore::ccVector<ginSDialogGraphInfo>& graphs) override
         {
             for (uint32_t type = 0; type < 3; ++type)

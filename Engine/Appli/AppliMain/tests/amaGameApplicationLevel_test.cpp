@@ -18,6 +18,7 @@
 #include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Engine/World/WorldGame/wgaLevelManager.h"
 #include "Game/GameCore/gcoGameInterface.h"
+#include "Game/GameCore/tests/gcoTestGameInterface.h"
 #include "Platform/Shell/pltShellFolder.h"
 #include "SceneCore/Core/DAZECore.h"
 #include "SceneCore/Core/DAZEMemoryStream.h"
@@ -59,15 +60,11 @@ namespace amaGameApplicationLevel_test
                                        0);
 
     // A game interface that records the level requests and the session current at each.
-    class RecordingGame final : public Korrin::gcoGameInterface
+    class RecordingGame final : public Korrin::gcoTestGameInterface
     {
     public:
         void loadLevel(const CommonCore::ccFileName& level) override { record("loadLevel", level); }
         void loadLevelFile(const CommonCore::ccFileName& level) override { record("loadLevelFile", level); }
-        void createGameSession(uint32_t) override {}
-        void onGameSessionReady(uint32_t) override {}
-        void destroyGameSession(uint32_t) override {}
-        void finishSessionOperations() override {}
         std::vector<std::string> calls;
 
     private:
@@ -84,12 +81,7 @@ namespace amaGameApplicationLevel_test
     protected:
         void TearDown() override
         {
-            Korrin::wgaGameManager::s_setGameInterface(nullptr);
-            if (m_application != nullptr)
-            {
-                m_application->setTool(true);
-                m_application->shutdownApplication();
-            }
+            shutDownAsTool();
             ToolHostTest::TearDown();
         }
 

@@ -37,11 +37,7 @@ namespace amaGameApplicationModelLevel_test
         {
             Korrin::amaEnvironmentBootConfig::setApplicationTag(m_savedTag);
             Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType_Tool);
-            if (m_application != nullptr)
-            {
-                m_application->setTool(true);
-                m_application->shutdownApplication();
-            }
+            shutDownAsTool();
             ToolHostTest::TearDown();
         }
 

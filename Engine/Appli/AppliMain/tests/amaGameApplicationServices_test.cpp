@@ -24,8 +24,13 @@
 #include "Engine/World/WorldGame/wgaOcclusionManager.h"
 #include "Engine/World/WorldInput/winpCommandManager.h"
 #include "Game/GameCore/gcoGameInterface.h"
+#include "Game/GameCore/tests/gcoTestGameInterface.h"
 #include "Platform/Shell/pltShellFolder.h"
 #include "SceneCore/Core/DAZECore.h"
+#include "SceneCore/Core/PCamera.h"
+#include "SceneCore/Core/PDatabase.h"
+#include "SceneCore/Core/PLinkResolver.h"
+#include "SceneCore/Extra/DAZEExtra.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +48,9 @@ namespace amaGameApplicationServices_test
     void recordEvent(const Korrin::kriEvent& event) { s_events->push_back(event); }
 
     // Records the text reload calls of a language change.
-    class ReloadGame final : public Korrin::gcoGameInterface
+    class ReloadGame final : public Korrin::gcoTestGameInterface
     {
     public:
-        void loadLevel(const CommonCore::ccFileName&) override {}
-        void loadLevelFile(const CommonCore::ccFileName&) override {}
-        void createGameSession(uint32_t) override {}
-        void onGameSessionReady(uint32_t) override {}
-        void destroyGameSession(uint32_t) override {}
-        void finishSessionOperations() override {}
         void getGuiState() override { calls.push_back("getGuiState"); }
         void resetGui() override { calls.push_back("resetGui"); }
         std::vector<std::string> calls;
@@ -284,7 +283,7 @@ namespace amaGameApplicationServices_test
         uint32_t count = 0;
         const Korrin::appSEngineProperty* table = Korrin::appEngineProperties::s_getTable(count);
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(count, 16u);
+        EXPECT_EQ(count, 23u);
 
         float rate = 0.0f;
         ASSERT_TRUE(engine->getPropertyFloat("DEBUG\\FixedFPS", rate));
@@ -316,5 +315,50 @@ namespace amaGameApplicationServices_test
         other.join();
         EXPECT_FALSE(answered);
         EXPECT_DOUBLE_EQ(m_application->getSystemFrameTime().fixedFrameRate, 60.0);
+    }
+    // The seven camera-speed properties read and write the fields of the editor camera's control record
+    // of its current mode, in the record's order; without an editor camera they read 0 and store nothing.
+    TEST_F(Services, CameraSpeedPropertiesReachTheEditorCameraCurrentRecord)
+    {
+        Korrin::kriKorrinInterface* engine = Korrin::kriGetKorrinInterface();
+        ASSERT_NE(engine, nullptr);
+        const char* const names[] = {"CAMERA\\CamSpeedCoef",         "INPUTS\\CamSpeedMouseRotH", "INPUTS\\CamSpeedMouseRotV",
+                                     "INPUTS\\CamSpeedMouseZoom",    "INPUTS\\CamSpeedWheelZoom", "INPUTS\\SpeedMouseTrans",
+                                     "INPUTS\\CamSpeedKeyboardTrans"};
+        float value = -1.0f;
+        for (const char* name : names)
+        {
+            ASSERT_TRUE(engine->setPropertyFloat(name, 9.0f)) << name;
+            ASSERT_TRUE(engine->getPropertyFloat(name, value)) << name;
+            EXPECT_EQ(value, 0.0f) << name << " without an editor camera";
+        }
+
+        const uint32_t databaseId = DAZE::PLinkResolver::createDatabase("cameraSpeeds", nullptr, nullptr);
+        DAZE::PDatabase* database = DAZE::PLinkResolver::findDatabase(databaseId);
+        ASSERT_NE(database, nullptr);
+        auto* created = static_cast<DAZE::PCameraNode*>(database->createObject(&DAZE::PCameraNode::s_element, "editorCamera", nullptr));
+        ASSERT_NE(created, nullptr);
+        ASSERT_EQ(database->addObject(created), 0u);
+        DAZE::PCameraNode& camera = *created;
+        camera.setMode(3);
+        for (uint32_t block = 0; block < DAZE::PCameraNode::kModeBlockCount; ++block)
+            for (uint32_t field = 0; field < DAZE::PCameraNode::kModeBlockSize; ++field)
+                camera.getModeBlock(block)[field] = 0.5f;
+        m_application->setEditorCamera(&camera);
+        for (uint32_t field = 0; field < 7; ++field)
+            ASSERT_TRUE(engine->setPropertyFloat(names[field], float(field + 1)));
+        for (uint32_t field = 0; field < 7; ++field)
+        {
+            EXPECT_EQ(camera.getModeBlock(3)[field], float(field + 1)) << names[field];
+            ASSERT_TRUE(engine->getPropertyFloat(names[field], value));
+            EXPECT_EQ(value, float(field + 1)) << names[field];
+        }
+        EXPECT_EQ(camera.getModeBlock(3)[7], 0.5f) << "the distance is not a speed";
+        EXPECT_EQ(camera.getModeBlock(1)[0], 0.5f) << "only the current mode's record changes";
+        camera.setMode(1);
+        ASSERT_TRUE(engine->getPropertyFloat("CAMERA\\CamSpeedCoef", value));
+        EXPECT_EQ(value, 0.5f);
+        m_application->setEditorCamera(nullptr);
+        DAZE::Extra::unloadDatabaseAndDependencies(databaseId, true);
     }
 }

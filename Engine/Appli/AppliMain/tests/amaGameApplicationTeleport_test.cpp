@@ -10,6 +10,7 @@
 #include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Engine/World/WorldGame/wgaLevelManager.h"
 #include "Game/GameCore/gcoGameInterface.h"
+#include "Game/GameCore/tests/gcoTestGameInterface.h"
 #include "Platform/Vectormath/Vectormath.h"
 #include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PLinkResolver.h"
@@ -35,15 +36,9 @@ namespace amaGameApplicationTeleport_test
     };
 
     // A game that records the teleports and answers the game-object query as told.
-    class TeleportGame final : public Korrin::gcoGameInterface
+    class TeleportGame final : public Korrin::gcoTestGameInterface
     {
     public:
-        void loadLevel(const CommonCore::ccFileName&) override {}
-        void loadLevelFile(const CommonCore::ccFileName&) override {}
-        void createGameSession(uint32_t) override {}
-        void onGameSessionReady(uint32_t) override {}
-        void destroyGameSession(uint32_t) override {}
-        void finishSessionOperations() override {}
         void getPlayerStart(Korrin::wgaLevel* level, const Vector4& position, const Vector4& direction) override
         {
             calls.push_back({level, position, direction});
@@ -77,12 +72,7 @@ namespace amaGameApplicationTeleport_test
     protected:
         void TearDown() override
         {
-            Korrin::wgaGameManager::s_setGameInterface(nullptr);
-            if (m_application != nullptr)
-            {
-                m_application->setTool(true);
-                m_application->shutdownApplication();
-            }
+            shutDownAsTool();
             ToolHostTest::TearDown();
         }
 

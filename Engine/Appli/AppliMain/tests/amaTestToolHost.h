@@ -38,6 +38,7 @@
 #include "Engine/Gui/GuiMain/gumGuiManager.h"
 #include "Engine/Physic/phPhysicsManager.h"
 #include "Engine/Sound/SoundMain/smaSoundManager.h"
+#include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Engine/World/WorldActor/wacEntityManager.h"
 #include "Engine/World/WorldActor/wacPrefabUtils.h"
 #include "Engine/World/WorldCore/wcoLocManager.h"
@@ -200,6 +201,17 @@ namespace amaTestToolHost
             m_application = Korrin::amaGameApplication::s_getInstance();
             ASSERT_NE(m_application, nullptr);
             ASSERT_EQ(m_application->getState(), 2u);
+        }
+
+        // The orderly shutdown of the started host as the tool type ends it, with no game module called.
+        void shutDownAsTool()
+        {
+            Korrin::wgaGameManager::s_setGameInterface(nullptr);
+            if (m_application != nullptr)
+            {
+                m_application->setTool(true);
+                m_application->shutdownApplication();
+            }
         }
 
         // What the fixture's own take-down leaves (the task system, the scene core, the engine) goes,

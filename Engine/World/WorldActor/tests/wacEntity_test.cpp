@@ -5,6 +5,7 @@
 #include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Game/GameCore/gcoGameInterface.h"
 #include "Game/GameCore/ginGameObjectHandle.h"
+#include "Game/GameCore/tests/gcoTestGameInterface.h"
 #include "SceneCore/Core/DAZECore.h"
 #include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PNode.h"
@@ -20,15 +21,9 @@ namespace wacEntity_test
     using Vectormath::Aos::Vector4;
 
     // A game that records which objects its flag query was asked about and gives a fixed answer.
-    class QueryGame final : public gcoGameInterface
+    class QueryGame final : public gcoTestGameInterface
     {
     public:
-        void loadLevel(const CommonCore::ccFileName&) override {}
-        void loadLevelFile(const CommonCore::ccFileName&) override {}
-        void createGameSession(uint32_t) override {}
-        void onGameSessionReady(uint32_t) override {}
-        void destroyGameSession(uint32_t) override {}
-        void finishSessionOperations() override {}
         bool objectFlagQuery3(gcoGameObject* object) override
         {
             asked.push_back(object);
@@ -112,16 +107,7 @@ namespace wacEntity_test
     // The default flag query of the game interface answers false.
     TEST_F(Entity, AGameThatDoesNotAnswerTheQueryMakesNoGameObject)
     {
-        class SilentGame final : public gcoGameInterface
-        {
-        public:
-            void loadLevel(const CommonCore::ccFileName&) override {}
-            void loadLevelFile(const CommonCore::ccFileName&) override {}
-            void createGameSession(uint32_t) override {}
-            void onGameSessionReady(uint32_t) override {}
-            void destroyGameSession(uint32_t) override {}
-            void finishSessionOperations() override {}
-        } game;
+        class SilentGame final : public gcoTestGameInterface{public : } game;
         wgaGameManager::s_setGameInterface(&game);
         int gameObject = 0;
         m_entity->getGameObjectHandle()->setPtr(&gameObject);
