@@ -158,6 +158,9 @@ namespace Korrin
 
     std::string aprSaveDevicePC::makePath(const std::u16string& fileName, const char* extension) const
     {
+        // Without a saves folder the path would name a file at the root of the file system.
+        if (m_savesFolder.empty())
+            return std::string();
         std::string path = m_savesFolder + "/" + toUtf8(fileName) + extension;
         if (aprUtf16Length(path) + 1 > kMaxPathUnits)
             return std::string();
@@ -287,7 +290,10 @@ namespace Korrin
 
     uint32_t aprSaveDevicePC::enumerate(aprPlayerProfile* profile, CommonCore::ccVector<aprSavedGame*>& list)
     {
-        // The listing names every entry; the ".fsav" files among them are the saves.
+        // The listing names every entry; the ".fsav" files among them are the saves. Without a saves
+        // folder there is nothing to list (the pattern would list the root of the file system).
+        if (m_savesFolder.empty())
+            return 0;
         std::string pattern = m_savesFolder + "/*";
         Platform::pltFindData entry;
         Platform::FindHandle find = Platform::findFirstFile(pattern.c_str(), &entry);

@@ -51,7 +51,8 @@ namespace Korrin
 
         // The file name of a record made now: the playthrough id, "_", and the slot's part.
         static std::u16string s_makeFileName(uint32_t playthroughId, uint32_t kind);
-        // The path of a file of the saves folder; empty when it is longer than kMaxPathUnits.
+        // The path of a file of the saves folder; empty when it is longer than kMaxPathUnits or when there
+        // is no saves folder.
         std::string makePath(const std::u16string& fileName, const char* extension) const;
 
         const std::string& getSavesFolder() const { return m_savesFolder; }

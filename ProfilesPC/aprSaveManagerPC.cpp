@@ -25,6 +25,9 @@ namespace Korrin
 
     std::string aprSettingsFilePath(const std::string& savesFolder)
     {
+        // Without a saves folder the path would name a file at the root of the file system.
+        if (savesFolder.empty())
+            return std::string();
         std::string path = savesFolder + "/" + kSettingsFileName;
         if (aprUtf16Length(path) + 1 > aprSaveDevicePC::kMaxPathUnits)
             return std::string();
@@ -173,7 +176,8 @@ namespace Korrin
 
             uint32_t execute() override
             {
-                if (CommonCore::getApplicationType() != CommonCore::ccEApplicationType_Game)
+                // Without a user folder there is no configuration file to read or rewrite.
+                if (CommonCore::getApplicationType() != CommonCore::ccEApplicationType_Game || m_userFolder.empty())
                     return 0;
                 DAZE::PGraphicConfig config;
                 if (config.read(m_userFolder) && config.applyDisplaySettings(m_settings))

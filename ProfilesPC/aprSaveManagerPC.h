@@ -30,7 +30,7 @@ namespace Korrin
     };
 
     // The path of the settings file in the saves folder; empty when it is longer than 260 UTF-16 units
-    // with its terminator.
+    // with its terminator, or when the saves folder is empty.
     KORRIN_API std::string aprSettingsFilePath(const std::string& savesFolder);
 
     // Writes the serialised settings text (without terminator; an empty text gives an empty file) as

@@ -179,6 +179,23 @@ namespace aprSaveDevicePC_test
         EXPECT_EQ(m_device.deleteSave(nullptr, *save), 1u);
     }
 
+    TEST_F(aprSaveDevicePCTest, NoSavesFolderNamesNoFile)
+    {
+        // An empty saves folder must not turn into the root of the file system ("/7_quicksave.fsav").
+        aprSaveDevicePC device{std::string()};
+        auto save = record("7_quicksave");
+        EXPECT_EQ(device.makePath(save->m_fileName, ".fsav"), "");
+        EXPECT_EQ(device.makePath(save->m_fileName, ".fsav.new"), "");
+        CommonCore::ccMemoryStream bytes;
+        fill(bytes, saveBytes(7, 4, "data"));
+        EXPECT_EQ(device.write(nullptr, bytes, *save), 1u);
+        EXPECT_EQ(device.read(nullptr, bytes, *save, 0, 0), 1u);
+        EXPECT_EQ(device.deleteSave(nullptr, *save), 1u);
+        CommonCore::ccVector<aprSavedGame*> list;
+        EXPECT_EQ(device.enumerate(nullptr, list), 0u);
+        EXPECT_EQ(list.size(), 0u);
+    }
+
     TEST_F(aprSaveDevicePCTest, EnumerateListsTheSavesThatRead)
     {
         CommonCore::ccVector<aprSavedGame*> list;

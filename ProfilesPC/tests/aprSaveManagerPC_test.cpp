@@ -96,6 +96,15 @@ namespace aprSaveManagerPC_test
         EXPECT_EQ(aprSaveSettingsFile(m_saves, "{}"), 1u);
     }
 
+    TEST_F(aprSaveManagerPCTest, NoSavesFolderNamesNoSettingsFile)
+    {
+        // An empty saves folder must not turn into the root of the file system ("/settings.json").
+        EXPECT_EQ(aprSettingsFilePath(std::string()), "");
+        EXPECT_EQ(aprSettingsFilePath(m_saves), m_saves + "/settings.json");
+        EXPECT_EQ(aprSaveSettingsFile(std::string(), "{}"), 1u);
+        EXPECT_EQ(aprLoadSettingsFile(std::string()).outcome, kSettingsLoadMissing);
+    }
+
     TEST(aprSaveManagerPC, DisplayModeGivesTheWindowMode)
     {
         struct Case

@@ -29,12 +29,18 @@ namespace DAZE
 
     void PTextureStreamingManager::s_createTexturePoolLock()
     {
-        if (s_texturePoolLock == nullptr)
-            s_texturePoolLock = new PCriticalSectionSemaphore();
+        if (s_texturePoolLock != nullptr)
+            return;
+        // The lock's wait event exists for as long as the lock: a thread that finds the lock taken
+        // sleeps on it instead of spinning on a missing event.
+        s_texturePoolLock = new PCriticalSectionSemaphore();
+        s_texturePoolLock->getWaitEvent().initialize();
     }
 
     void PTextureStreamingManager::s_destroyTexturePoolLock()
     {
+        if (s_texturePoolLock != nullptr)
+            s_texturePoolLock->getWaitEvent().terminate();
         delete s_texturePoolLock;
         s_texturePoolLock = nullptr;
     }

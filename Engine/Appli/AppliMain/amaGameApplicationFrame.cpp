@@ -252,7 +252,14 @@ namespace Korrin
             amaThreadSessionContext session(id);
             if (running)
                 if (wgaFrameManager* frames = wgaFrameManager::s_getInstance())
+                {
                     frames->waitEndTask();
+                    // An after-animate wait that the animate phase did not wait for (it waited for the
+                    // camera only) still holds back the trigger and physics-spawn tasks, and through
+                    // them the safeguard that the next frame waits for first: it is let go here, with or
+                    // without a render manager, so that the rest of the frame runs.
+                    frames->releaseSlot(wgaEFrameSlot_AfterAnimateWait);
+                }
             wcoFrameTime* frameTime = amaSessionManager::getThreadCurrentSessionFrameTime();
             if (renderManager != nullptr && frameTime != nullptr)
                 renderManager->prepareSessionViews(id, *frameTime);

@@ -139,16 +139,22 @@ namespace Korrin
         if (code == nullptr || environment == nullptr)
             return false;
         wcoLocManager* loc = wcoLocManager::s_instance;
-        const char* current = loc != nullptr ? loc->getCurrentLanguage() : environment->getTextLanguage().c_str();
-        if (current != nullptr && std::strcmp(current, code) == 0)
+        // A copy: the current code's storage changes with the language.
+        const CommonCore::ccString previous(loc != nullptr ? loc->getCurrentLanguage() : environment->getTextLanguage().c_str());
+        if (previous.c_str() != nullptr && std::strcmp(previous.c_str(), code) == 0)
             return false;
 
+        // The localisation manager holds the texts of a language that the environment does not keep in
+        // a local source of its own: the old one's go, the new one's are loaded.
+        if (loc != nullptr && previous.c_str() != nullptr && previous.c_str()[0] != 0 && !hasLocalData(previous.c_str()))
+            loc->releaseLanguage(previous.c_str());
         environment->setTextLanguage(code);
         if (loc != nullptr)
         {
-            // A language without data of its own is registered as available through the packs.
+            if (!hasLocalData(code))
+                loc->loadLanguage(code);
             if (!loc->setCurrentLanguage(code))
-                loc->registerLanguage(code, true, hasLocalData(code));
+                loc->registerLanguage(code, true, true);
         }
         sendLanguageEvent(kEventTextLanguageChanged, index);
 

@@ -62,8 +62,11 @@ namespace Korrin
     {
         if (technique >= kTechniqueCount)
             return nullptr;
+        // The item may be an instance of this very pool: it is copied before taking the next instance
+        // may regrow the pool and free the storage it lives in.
+        const dreRender2DItem source = item;
         dreRender2DItem* instance = takeInstance(m_pools[technique]);
-        *instance = item;
+        *instance = source;
         return instance;
     }
 

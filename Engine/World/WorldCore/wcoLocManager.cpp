@@ -69,6 +69,30 @@ namespace Korrin
         return true;
     }
 
+    bool wcoLocManager::loadLanguage(const char* code)
+    {
+        if (code == nullptr || code[0] == 0)
+            return false;
+        int32_t index = find(code);
+        if (index < 0)
+        {
+            if (!registerLanguage(code, false, true))
+                return false;
+            index = find(code);
+        }
+        m_languages[uint32_t(index)].loaded = true;
+        return true;
+    }
+
+    bool wcoLocManager::releaseLanguage(const char* code)
+    {
+        const int32_t index = code != nullptr ? find(code) : -1;
+        if (index < 0)
+            return false;
+        m_languages[uint32_t(index)].loaded = false;
+        return true;
+    }
+
     wcoLocCheckReport wcoLocManager::checkKeys()
     {
         wcoLocCheckReport report;

@@ -1,6 +1,6 @@
 // wcoLocManager: the localisation manager, created by the asynchronous start-up and destroyed at
-// shutdown. Here it holds the registered languages (code, current and available flags), the current
-// language, and the key check of the "loccheck" switch with its report.
+// shutdown. Here it holds the registered languages (code, current, available and loaded flags), the
+// current language, loading and releasing a language, and the key check of the "loccheck" switch with its report.
 #pragma once
 
 #include "Common/CommonCore/ccString.h"
@@ -16,6 +16,8 @@ namespace Korrin
         CommonCore::ccString code;
         bool current = false;
         bool available = false;
+        // The language's texts are held by the manager (loaded, not yet released).
+        bool loaded = false;
     };
 
     // What a key check found.
@@ -45,6 +47,12 @@ namespace Korrin
         const char* getCurrentLanguage() const { return m_currentLanguage.c_str() != nullptr ? m_currentLanguage.c_str() : ""; }
         // Makes a registered language current; false for an unknown code.
         bool setCurrentLanguage(const char* code);
+
+        // Loads a language's texts (registering the code, available, when it is new): false for a null or
+        // empty code. The manager reads no text files yet, so a loaded language holds no keys.
+        bool loadLanguage(const char* code);
+        // Releases a loaded language's texts; false when the code is not registered.
+        bool releaseLanguage(const char* code);
 
         // Checks every localisation key of the loaded texts in every available language and writes the
         // report to the log ("loccheck"). No texts are loaded yet, so there are no keys to check.

@@ -136,6 +136,8 @@ namespace PWin32Application_test
         PTextureStreamingManager::s_createTexturePoolLock();
         PCriticalSectionSemaphore* lock = PTextureStreamingManager::s_getTexturePoolLock();
         ASSERT_NE(lock, nullptr);
+        // Ready to be waited on: its wait event exists from creation.
+        EXPECT_NE(lock->getWaitEvent().getRecord(), nullptr);
         PTextureStreamingManager::s_createTexturePoolLock();
         EXPECT_EQ(PTextureStreamingManager::s_getTexturePoolLock(), lock);
         PTextureStreamingManager* manager = PTextureStreamingManager::s_create();

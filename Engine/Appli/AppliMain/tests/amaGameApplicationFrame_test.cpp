@@ -327,6 +327,35 @@ namespace amaGameApplicationFrame_test
         EXPECT_EQ(frames->getPhysicsBarrier(), nullptr);
     }
 
+    // Puts the render manager back at the end of a scope that ran the frame without one.
+    struct RenderManagerAway
+    {
+        Korrin::dreRenderManager* saved = Korrin::dreRenderManager::s_instance;
+        RenderManagerAway() { Korrin::dreRenderManager::s_instance = nullptr; }
+        ~RenderManagerAway() { Korrin::dreRenderManager::s_instance = saved; }
+        RenderManagerAway(const RenderManagerAway&) = delete;
+        RenderManagerAway& operator=(const RenderManagerAway&) = delete;
+    };
+
+    // When the main thread waits only for the camera, the after-animate wait still gates the trigger and
+    // physics-spawn tasks, and through them the safeguard that the next frame waits for first. The frame
+    // lets go of it itself, with or without a render manager: otherwise the next frame would wait forever.
+    TEST_F(Frame, WithoutARenderManagerTheFrameStillLetsGoOfTheAfterAnimateWaitThread)
+    {
+        m_application->setWaitFullAnimateBeforeRender(false);
+        Korrin::wgaFrameManager* frames = Korrin::wgaFrameManager::s_getInstanceFromSession(Korrin::amaSessionManager::kMainSessionId);
+        ASSERT_NE(frames, nullptr);
+        {
+            RenderManagerAway away;
+            ASSERT_TRUE(m_application->update());
+            // Checked before the next frame, which would otherwise never end.
+            ASSERT_EQ(frames->getSlot(Korrin::wgaEFrameSlot_AfterAnimateWait), nullptr);
+            ASSERT_TRUE(m_application->update());
+            EXPECT_EQ(frames->getSlot(Korrin::wgaEFrameSlot_AfterAnimateWait), nullptr);
+        }
+        EXPECT_EQ(m_game.updates, 2);
+    }
+
     struct LimiterCase
     {
         double rate;

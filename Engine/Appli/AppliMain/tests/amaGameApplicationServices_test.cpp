@@ -6,6 +6,7 @@
 
 #include "Common/UtilityFileIO/tests/uioTestFolder.h"
 #include "Common/UtilityPathResolver/tests/uprTestData.h"
+#include "Common/UtilityPathResolver/uprDirectory.h"
 #include "Common/UtilityThreading/uthTaskManager.h"
 #include "Engine/Appli/AppliInterface/appEngineProperties.h"
 #include "Engine/Appli/AppliInterface/kriEngineExports.h"
@@ -33,6 +34,8 @@
 #include "SceneCore/Extra/DAZEExtra.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <cstdlib>
 #include <string>
@@ -188,6 +191,57 @@ namespace amaGameApplicationServices_test
         EXPECT_FALSE(m_application->setVoiceLanguageByName("xyz"));
         EXPECT_FALSE(m_application->setVoiceLanguage(16));
         EXPECT_EQ(m_events.size(), 1u);
+    }
+
+    // The localisation manager holds the texts of the languages the environment keeps no local source
+    // for: a change loads the new one's and releases the old one's; a language with a local source of its
+    // own (here "eng", given a data folder) is neither loaded nor released by it.
+    TEST_F(Services, TextLanguageChangesLoadAndReleaseTheLanguagesWithoutLocalData)
+    {
+        Korrin::wcoLocManager* loc = Korrin::wcoLocManager::s_instance;
+        Korrin::amaEnvironment* environment = Korrin::amaEnvironment::s_instance;
+        ASSERT_NE(loc, nullptr);
+        const std::string region = "<regionConfigRoot><languages><defaultLanguage>eng</defaultLanguage>"
+                                   "<langEntry text=\"eng\" voice=\"eng\"/><langEntry text=\"jpn\" voice=\"eng\"/>"
+                                   "<langEntry text=\"ger\" voice=\"eng\"/></languages></regionConfigRoot>";
+        ASSERT_TRUE(environment->readRegionConfigText(region.data(), region.size()));
+        environment->setTextLanguage("eng");
+        environment->mountLanguageFolders();
+        Korrin::amaSourceList* english = environment->getLanguageSources(0);
+        ASSERT_NE(english, nullptr);
+        ASSERT_EQ(environment->getLanguageSources(1)->size(), 0u) << "jpn has no source";
+        // The tool host mounts no language packs: "eng" gets a data folder as its local source.
+        Korrin::uprDirectory englishFolder(0, nullptr, "loc_eng_data");
+        english->clear();
+        english->push_back(&englishFolder);
+
+        auto loaded = [loc](const char* code)
+        {
+            for (uint32_t i = 0; i < loc->getLanguageCount(); ++i)
+                if (std::strcmp(loc->getLanguage(i)->code.c_str(), code) == 0)
+                    return loc->getLanguage(i)->loaded;
+            return false;
+        };
+        loc->registerLanguage("eng", true, true);
+        ASSERT_TRUE(loc->loadLanguage("eng"));
+
+        ASSERT_TRUE(m_application->setTextLanguageByName("jpn", false));
+        EXPECT_TRUE(loaded("jpn"));
+        EXPECT_TRUE(loaded("eng")) << "a language with a local source is not released";
+
+        ASSERT_TRUE(m_application->setTextLanguageByName("ger", false));
+        EXPECT_TRUE(loaded("ger"));
+        EXPECT_FALSE(loaded("jpn")) << "the old language without a local source is released";
+
+        loc->releaseLanguage("eng");
+        ASSERT_TRUE(m_application->setTextLanguageByName("eng", false));
+        EXPECT_FALSE(loaded("eng")) << "a language with a local source is not loaded by the manager";
+        EXPECT_FALSE(loaded("ger"));
+        EXPECT_STREQ(loc->getCurrentLanguage(), "eng");
+
+        EXPECT_FALSE(loc->releaseLanguage("xyz"));
+        EXPECT_FALSE(loc->loadLanguage(""));
+        english->clear();
     }
 
     // Pause reads true without a current session and follows the current session's engine pause.

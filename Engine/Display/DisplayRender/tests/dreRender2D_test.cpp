@@ -50,6 +50,35 @@ namespace dreRender2D_test
         EXPECT_EQ(renderer.getPreparedCount(dreRender2D::kTechniqueCount), 0u);
     }
 
+    // An instance in use passed back as the item to copy: the pool is full, so taking the next instance
+    // regrows it, and the item must be read before that, not from the storage the growth frees.
+    TEST(dreRender2D, AnInstanceInUseCanBePreparedAgainWhenThePoolGrows)
+    {
+        dreRender2D renderer;
+        ASSERT_EQ(renderer.initialise(nullptr, nullptr, dreRender2D::kShaderFile, 7), DAZE::PE_NO_ERROR);
+        // One instance made and in use: the next prepare grows the pool from 1 to 11.
+        ASSERT_EQ(renderer.getPreparedCount(3), renderer.getPoolCapacity(3));
+        const dreRender2DItem* first = renderer.getPreparedItem(3, 0);
+        ASSERT_NE(first, nullptr);
+        const dreRender2DItem* copy = renderer.prepareInstance(*first, 3);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(renderer.getPoolCapacity(3), 11u);
+        EXPECT_EQ(copy->colour[3], 0.0f);
+
+        // The same with a filled instance, at the next growth (11 in use, to 21).
+        renderer.resetPools();
+        for (uint32_t i = 0; i < 11; ++i)
+            renderer.prepareInstance(item(float(i) + 1.0f), 3);
+        ASSERT_EQ(renderer.getPreparedCount(3), renderer.getPoolCapacity(3));
+        copy = renderer.prepareInstance(*renderer.getPreparedItem(3, 10), 3);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(renderer.getPoolCapacity(3), 21u);
+        EXPECT_EQ(renderer.getPreparedCount(3), 12u);
+        EXPECT_EQ(copy->colour[3], 11.0f);
+        EXPECT_EQ(copy->corners[2][0], 1.0f);
+        EXPECT_EQ(renderer.getPreparedItem(3, 11)->colour[3], 11.0f);
+    }
+
     TEST(dreRender2D, TechniqueNamesInIndexOrder)
     {
         EXPECT_STREQ(dreRender2D::kTechniqueNames[0], "TechMain");
