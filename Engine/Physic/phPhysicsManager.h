@@ -5,6 +5,7 @@
 
 #include "Engine/World/WorldCore/wcoExport.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -53,9 +54,10 @@ namespace Korrin
     private:
         phPhysicsManager() = default;
         bool m_startedUp = false;
-        bool m_taskSwitch = true;
-        bool m_debugDraw = false;
-        uint32_t m_debugMode = 0;
+        // Written by the debug menus on the main thread, read by the frame's physics tasks on workers.
+        std::atomic<bool> m_taskSwitch{true};
+        std::atomic<bool> m_debugDraw{false};
+        std::atomic<uint32_t> m_debugMode{0};
         mutable std::mutex m_levelsLock;
         std::map<uint32_t, phLevel*> m_levels;
     };

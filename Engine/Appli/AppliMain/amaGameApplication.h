@@ -258,7 +258,8 @@ namespace Korrin
         double m_lastFrameTime = 0.0;
         float m_frameDelta = 0.0f;
         float m_fixedFrameDelta = 0.0f;
-        bool m_triggerSyncRequested = false;
+        // Set through the engine interface, taken by the gameplay task on a worker thread.
+        std::atomic<bool> m_triggerSyncRequested{false};
         DAZE::PCameraNode* m_editorCamera = nullptr;
         bool m_debugCaptureRequested = false;
         bool m_debugFastMode = false;
@@ -487,12 +488,7 @@ namespace Korrin
         // gameplay task).
         void requestTriggerSync() { m_triggerSyncRequested = true; }
         bool isTriggerSyncRequested() const { return m_triggerSyncRequested; }
-        bool takeTriggerSyncRequest()
-        {
-            const bool requested = m_triggerSyncRequested;
-            m_triggerSyncRequested = false;
-            return requested;
-        }
+        bool takeTriggerSyncRequest() { return m_triggerSyncRequested.exchange(false); }
         // The frame limiter: the time it last recorded (negative before its first frame) and the sleep it
         // last made in milliseconds (0 when none).
         double getLimiterTime() const { return m_limiterTime; }

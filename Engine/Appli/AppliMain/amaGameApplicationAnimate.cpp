@@ -31,6 +31,7 @@
 #include "SceneCore/Core/DAZEOS.h"
 #include "SceneCore/Core/PCamera.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -42,8 +43,10 @@ namespace Korrin
     {
         constexpr const char* kSourceFile = "Engine/Appli/AppliMain/amaGameApplicationAnimate";
 
-        amaGameApplication::AnimateTaskTrace s_taskTrace = nullptr;
-        void* s_taskTraceUser = nullptr;
+        // Set by a test while tasks may run: each task reads the hook once; the user value is stored
+        // before a hook is set and the hook cleared first.
+        std::atomic<amaGameApplication::AnimateTaskTrace> s_taskTrace{nullptr};
+        std::atomic<void*> s_taskTraceUser{nullptr};
 
         void* defaultTaskAllocation(std::size_t size, const char* /*taskName*/) { return uthTask::operator new(size); }
         amaGameApplication::TaskAllocation s_taskAllocation = &defaultTaskAllocation;
@@ -93,13 +96,15 @@ namespace Korrin
             void doWork(uthWorkerThread*) final
             {
                 amaThreadSessionContext session(m_sessionId);
-                if (s_taskTrace != nullptr)
-                    s_taskTrace(s_taskTraceUser, getName(), m_sessionId, true);
+                const amaGameApplication::AnimateTaskTrace trace = s_taskTrace.load();
+                void* const traceUser = s_taskTraceUser.load();
+                if (trace != nullptr)
+                    trace(traceUser, getName(), m_sessionId, true);
                 wcoFrameTime* frameTime = amaSessionManager::getThreadCurrentSessionFrameTime();
                 if (frameTime != nullptr)
                     run(activeLevel(), *frameTime);
-                if (s_taskTrace != nullptr)
-                    s_taskTrace(s_taskTraceUser, getName(), m_sessionId, false);
+                if (trace != nullptr)
+                    trace(traceUser, getName(), m_sessionId, false);
             }
 
         protected:
@@ -438,8 +443,9 @@ namespace Korrin
 
     void amaGameApplication::s_setAnimateTaskTrace(AnimateTaskTrace trace, void* user)
     {
-        s_taskTrace = trace;
-        s_taskTraceUser = user;
+        s_taskTrace.store(nullptr);
+        s_taskTraceUser.store(user);
+        s_taskTrace.store(trace);
     }
 
     void amaGameApplication::s_setTaskAllocation(TaskAllocation allocation)

@@ -155,6 +155,14 @@ namespace Korrin
         sessions->getSessionIDs(ids);
         for (uint32_t id : ids)
             if (wgaFrameManager* frames = wgaFrameManager::s_getInstanceFromSession(id))
+            {
                 frames->waitFrameCompletion();
+                // The frame's remaining tasks: the physics spawn and the audio tasks end with the
+                // safeguard, the cloth spawner with its barriers. Waiting takes them from their slots;
+                // the next frame makes new ones.
+                frames->waitSlot(wgaEFrameSlot_FrameSafeguard);
+                frames->waitSlot(wgaEFrameSlot_ClothComputeBarrier);
+                frames->waitSlot(wgaEFrameSlot_ClothUploadBarrier);
+            }
     }
 }

@@ -268,12 +268,19 @@ namespace amaGameApplicationFrame_test
         for (int frame = 0; frame <= kFrames; ++frame)
             ASSERT_TRUE(m_application->update());
         m_application->WaitFrameCompletion();
-        amaGameApplication::s_setAnimateTaskTrace(nullptr, nullptr);
         std::vector<TraceEntry> seen;
         {
             std::lock_guard<std::mutex> guard(s_traceLock);
             seen = trace;
             s_trace = nullptr;
+        }
+        amaGameApplication::s_setAnimateTaskTrace(nullptr, nullptr);
+        // Waiting for the frame's completion leaves no task of the last frame running or unstarted.
+        for (int task = 0; task <= 16; ++task)
+        {
+            Span span = spanOf(seen, task, kFrames);
+            EXPECT_GE(span.begin, 0) << kTaskNames[task] << " ran in the last frame";
+            EXPECT_GT(span.end, span.begin) << kTaskNames[task] << " ended in the last frame";
         }
 
         for (int frame = 0; frame < kFrames; ++frame)
@@ -325,6 +332,13 @@ namespace amaGameApplicationFrame_test
         EXPECT_EQ(frames->getSlot(Korrin::wgaEFrameSlot_AfterTriggersWait), nullptr);
         EXPECT_EQ(frames->getSlot(Korrin::wgaEFrameSlot_CameraWait), nullptr);
         EXPECT_EQ(frames->getPhysicsBarrier(), nullptr);
+        EXPECT_EQ(frames->getSlot(Korrin::wgaEFrameSlot_FrameSafeguard), nullptr) << "the frame's last tasks are done";
+        EXPECT_EQ(frames->getSlot(Korrin::wgaEFrameSlot_ClothComputeBarrier), nullptr);
+        EXPECT_EQ(frames->getSlot(Korrin::wgaEFrameSlot_ClothUploadBarrier), nullptr);
+        // The next frame runs as any other.
+        ASSERT_TRUE(m_application->update());
+        EXPECT_NE(frames->getSlot(Korrin::wgaEFrameSlot_FrameSafeguard), nullptr);
+        m_application->WaitFrameCompletion();
     }
 
     // Puts the render manager back at the end of a scope that ran the frame without one.
