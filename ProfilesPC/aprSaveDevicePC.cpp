@@ -115,6 +115,18 @@ namespace Korrin
             return true;
         }
 
+        // The number of UTF-16 units of a UTF-8 text.
+        std::size_t utf16Length(const std::string& text)
+        {
+            std::size_t units = 0;
+            for (unsigned char c : text)
+            {
+                if ((c & 0xC0) != 0x80)
+                    units += c >= 0xF0 ? 2 : 1;
+            }
+            return units;
+        }
+
         // Writes all bytes to the open file and makes them durable.
         bool writeAll(Platform::FileHandle file, const uint8_t* data, uint32_t size)
         {
@@ -125,15 +137,14 @@ namespace Korrin
         }
     }
 
-    std::size_t aprUtf16Length(const std::string& text)
+    std::string aprMakeSavesPath(const std::string& savesFolder, const std::string& name)
     {
-        std::size_t units = 0;
-        for (unsigned char c : text)
-        {
-            if ((c & 0xC0) != 0x80)
-                units += c >= 0xF0 ? 2 : 1;
-        }
-        return units;
+        if (savesFolder.empty())
+            return std::string();
+        std::string path = savesFolder + "/" + name;
+        if (utf16Length(path) + 1 > aprSaveDevicePC::kMaxPathUnits)
+            return std::string();
+        return path;
     }
 
     bool aprCreateFolderPath(const std::string& folder)
@@ -158,13 +169,7 @@ namespace Korrin
 
     std::string aprSaveDevicePC::makePath(const std::u16string& fileName, const char* extension) const
     {
-        // Without a saves folder the path would name a file at the root of the file system.
-        if (m_savesFolder.empty())
-            return std::string();
-        std::string path = m_savesFolder + "/" + toUtf8(fileName) + extension;
-        if (aprUtf16Length(path) + 1 > kMaxPathUnits)
-            return std::string();
-        return path;
+        return aprMakeSavesPath(m_savesFolder, toUtf8(fileName) + extension);
     }
 
     std::u16string aprSaveDevicePC::s_makeFileName(uint32_t playthroughId, uint32_t kind)
@@ -175,8 +180,7 @@ namespace Korrin
         case kSaveSlotNumbered:
         {
             Platform::pltLocalTime local{};
-            int64_t seconds = Platform::preciseSystemFileTime() / 10000000 - 11644473600;
-            Platform::localTime(seconds, local);
+            aprLocalTimeOfFileTime(static_cast<uint64_t>(Platform::preciseSystemFileTime()), local);
             char part[64];
             std::snprintf(part, sizeof(part), "save_%02d-%02d-%04d_%02d-%02d-%02d", local.day, local.month, local.year, local.hour,
                           local.minute, local.second);
@@ -211,6 +215,26 @@ namespace Korrin
         return ok;
     }
 
+    bool aprReadFileBytes(Platform::FileHandle file, uint32_t count, CommonCore::ccMemoryStream& out)
+    {
+        // One byte beyond the end: the stream grows when a write reaches its capacity, which would copy
+        // every byte read so far once more.
+        uint64_t needed = uint64_t(out.getPosition()) + count + 1;
+        if (needed <= 0xFFFFFFFFu && out.getCapacity() < needed)
+            out.reserve(static_cast<uint32_t>(needed));
+        uint8_t chunk[kReadChunk];
+        uint32_t total = 0;
+        while (total < count)
+        {
+            uint32_t want = count - total < kReadChunk ? count - total : kReadChunk;
+            uint32_t got = 0;
+            if (!Platform::readFile(file, chunk, want, &got) || got == 0 || !out.write(chunk, got))
+                return false;
+            total += got;
+        }
+        return true;
+    }
+
     uint32_t aprSaveDevicePC::write(aprPlayerProfile* profile, const CommonCore::ccMemoryStream& stream, const aprSavedGame& record)
     {
         (void)profile;
@@ -243,19 +267,7 @@ namespace Korrin
             if (count != 0 && count <= fileSize)
             {
                 stream.seek(0);
-                if (stream.getCapacity() < count)
-                    stream.reserve(count);
-                uint8_t chunk[kReadChunk];
-                uint32_t total = 0;
-                bool ok = true;
-                while (ok && total < count)
-                {
-                    uint32_t want = count - total < kReadChunk ? count - total : kReadChunk;
-                    uint32_t got = 0;
-                    ok = Platform::readFile(file, chunk, want, &got) && got != 0 && stream.write(chunk, got);
-                    total += got;
-                }
-                if (ok && total == count)
+                if (aprReadFileBytes(file, count, stream))
                     result = 0;
             }
         }
@@ -312,9 +324,8 @@ namespace Korrin
                 delete record;
                 continue;
             }
-            aprSSaveHeader header;
-            std::memset(&header, 0, sizeof(header));
-            header.mark = kSaveMarkCurrent;
+            // A header that does not read leaves a record of zeros, marked unreadable.
+            aprSSaveHeader header{};
             uint32_t headerLength = 0;
             readSaveHeader(bytes.getBuffer(), bytes.getSize(), headerLength, header);
             makeSavedGameRecord(*record, header);

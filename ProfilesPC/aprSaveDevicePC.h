@@ -5,6 +5,7 @@
 #include "Common/CommonCore/ccVector.h"
 #include "Engine/Appli/AppliProfiles/aprSaveDevice.h"
 #include "Engine/World/WorldCore/wcoExport.h"
+#include "Platform/File/pltFile.h"
 
 #include <cstdint>
 #include <string>
@@ -61,11 +62,17 @@ namespace Korrin
         std::string m_savesFolder;
     };
 
+    // The path of the named file of the saves folder (UTF-8); empty when there is no saves folder (the
+    // path would name a file at the root of the file system) or when the path is longer than
+    // aprSaveDevicePC::kMaxPathUnits UTF-16 units with its terminator.
+    KORRIN_API std::string aprMakeSavesPath(const std::string& savesFolder, const std::string& name);
     // Creates the folder and every missing folder above it; true when it exists afterwards.
     KORRIN_API bool aprCreateFolderPath(const std::string& folder);
     // Writes the bytes to the file at pending, makes them durable, then gives that file the name path in
     // one step; on any failure pending is removed and the file at path is left as it was.
     KORRIN_API bool aprWriteFileReplacing(const std::string& path, const std::string& pending, const uint8_t* data, uint32_t size);
-    // The number of UTF-16 units of a UTF-8 text.
-    KORRIN_API std::size_t aprUtf16Length(const std::string& text);
+    // Reads exactly count bytes from the open file's current position, appending them to out; false when
+    // the file gives fewer. The stream is reserved once for them and one byte more, so that it never grows
+    // while they arrive.
+    KORRIN_API bool aprReadFileBytes(Platform::FileHandle file, uint32_t count, CommonCore::ccMemoryStream& out);
 }

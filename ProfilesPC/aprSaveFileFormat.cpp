@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -73,6 +74,21 @@ namespace Korrin
             if (withLastValue)
                 reverseBytes(block + 112, 4);
             // 116..119: unused, as is.
+        }
+
+        // Makes room in the stream for size more bytes at its position, and for one byte after them: the
+        // stream grows whenever a write reaches its capacity, by small steps, copying everything it holds.
+        // Growing at least to double here keeps a stream written chunk by chunk from copying its bytes
+        // over and over. The capacity stays within limit; a failed reservation leaves the stream as it
+        // was, and the write then grows it by itself.
+        void reserveAhead(CommonCore::ccMemoryStream& out, uint32_t size, uint64_t limit)
+        {
+            uint64_t end = uint64_t(out.getPosition()) + size;
+            if (end < out.getCapacity())
+                return;
+            uint64_t capacity = std::min(std::max(end + 1, uint64_t(out.getCapacity()) * 2), std::min<uint64_t>(limit, 0xFFFFFFFFu));
+            if (capacity > end)
+                out.reserve(static_cast<uint32_t>(capacity));
         }
 
         // A fresh playthrough id for a converted header: one draw of a generator seeded from a
@@ -196,8 +212,7 @@ namespace Korrin
 
     aprSSaveHeader makeSaveHeader(uint64_t timeStamp, const uint8_t* description, uint32_t dataSize, uint32_t slotKind)
     {
-        aprSSaveHeader header;
-        std::memset(&header, 0, sizeof(header));
+        aprSSaveHeader header{};
         header.mark = kSaveMarkCurrent;
         std::memcpy(header.engineVersion, kSaveEngineVersionText, std::strlen(kSaveEngineVersionText) + 1);
         header.formatVersion = kSaveFormatVersion;
@@ -241,10 +256,14 @@ namespace Korrin
                 break;
             }
             uint32_t produced = static_cast<uint32_t>(sizeof(chunk) - zs.avail_out);
-            if (produced != 0 && !out.write(chunk, produced))
+            if (produced != 0)
             {
-                ok = false;
-                break;
+                reserveAhead(out, produced, 0xFFFFFFFFu);
+                if (!out.write(chunk, produced))
+                {
+                    ok = false;
+                    break;
+                }
             }
             if (status == Z_BUF_ERROR && produced == 0)
             {
@@ -273,6 +292,8 @@ namespace Korrin
         int status = Z_OK;
         bool ok = true;
         uint64_t total = 0;
+        // The room made ahead stays within the bound as well.
+        const uint64_t limit = uint64_t(out.getPosition()) + maxOutput + 1;
         while (ok && status == Z_OK)
         {
             zs.next_out = chunk;
@@ -281,9 +302,14 @@ namespace Korrin
             uint32_t produced = static_cast<uint32_t>(sizeof(chunk) - zs.avail_out);
             total += produced;
             // The output is bounded before it is kept: a small stream must not grow without limit.
-            if ((status != Z_OK && status != Z_STREAM_END) || total > maxOutput || (produced != 0 && !out.write(chunk, produced)))
+            if ((status != Z_OK && status != Z_STREAM_END) || total > maxOutput)
                 ok = false;
-            else if (status == Z_OK && produced == 0 && zs.avail_in == 0)
+            else if (produced != 0)
+            {
+                reserveAhead(out, produced, limit);
+                ok = out.write(chunk, produced);
+            }
+            else if (status == Z_OK && zs.avail_in == 0)
                 ok = false; // the input ended inside the stream
         }
         inflateEnd(&zs);
@@ -298,7 +324,9 @@ namespace Korrin
         uint64_t total = uint64_t(screenshotSize) + kSaveHeaderSize + dataSize;
         if (total > 0xFFFFFFFFu)
             return false;
-        if (out.getCapacity() < total && out.reserve(static_cast<uint32_t>(total)) == nullptr)
+        // One byte beyond the file: a write that reaches the capacity would grow the stream once more.
+        uint64_t needed = uint64_t(out.getPosition()) + total + 1;
+        if (needed <= 0xFFFFFFFFu && out.getCapacity() < needed && out.reserve(static_cast<uint32_t>(needed)) == nullptr)
             return false;
         if (!writeSaveHeader(out, header))
             return false;
@@ -312,7 +340,6 @@ namespace Korrin
     bool locateSaveFile(const uint8_t* buffer, std::size_t size, aprSSaveHeader& header, aprSSaveFileLayout& layout)
     {
         layout = aprSSaveFileLayout{0, 0, 0, 0, 0};
-        header.mark = kSaveMarkCurrent;
         uint32_t headerLength = 0;
         if (!readSaveHeader(buffer, size, headerLength, header))
             return false;
@@ -337,6 +364,12 @@ namespace Korrin
         return std::string(text, length);
     }
 
+    bool aprLocalTimeOfFileTime(uint64_t fileTime, Platform::pltLocalTime& out)
+    {
+        int64_t seconds = static_cast<int64_t>(fileTime / kFileTimeTicksPerSecond) - kSecondsFrom1601To1970;
+        return Platform::localTime(seconds, out);
+    }
+
     void makeSavedGameRecord(aprSavedGame& record, const aprSSaveHeader& header)
     {
         record.m_slotKind = header.slotKind;
@@ -344,8 +377,7 @@ namespace Korrin
         std::memcpy(record.m_description, header.description, kSaveDescriptionSize - 4);
         std::memset(record.m_description + kSaveDescriptionSize - 4, 0, 4);
         Platform::pltLocalTime local{};
-        int64_t seconds = static_cast<int64_t>(header.timeStamp / kFileTimeTicksPerSecond) - kSecondsFrom1601To1970;
-        if (Platform::localTime(seconds, local))
+        if (aprLocalTimeOfFileTime(header.timeStamp, local))
             record.m_date.setYMDHMS(uint32_t(local.year), uint32_t(local.month), uint32_t(local.day), uint32_t(local.hour),
                                     uint32_t(local.minute), uint32_t(local.second));
         else

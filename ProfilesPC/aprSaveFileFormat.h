@@ -14,6 +14,11 @@ namespace CommonCore
     class ccMemoryStream;
 }
 
+namespace Platform
+{
+    struct pltLocalTime;
+}
+
 namespace Korrin
 {
     class aprSavedGame;
@@ -77,8 +82,8 @@ namespace Korrin
     KORRIN_API void swapSaveHeader(aprSSaveHeader& header);
 
     // Reads a header from the first size bytes of a file into header, converting an older version to the
-    // current layout; headerLength receives the length the header takes in the file. The caller prepares
-    // header with the current mark. On failure the mark is cleared to 0, the length is 0 and the result is false.
+    // current layout; headerLength receives the length the header takes in the file. On success every byte
+    // of header is set; on failure only the mark is cleared to 0, the length is 0 and the result is false.
     KORRIN_API bool readSaveHeader(const uint8_t* buffer, std::size_t size, uint32_t& headerLength, aprSSaveHeader& header);
 
     // A current header for a new save: mark, engine version text, format version 5, the time stamp, the
@@ -109,6 +114,10 @@ namespace Korrin
 
     // The description text of a block: at most its 32-byte field, up to the first zero.
     KORRIN_API std::string getSaveDescriptionText(const uint8_t* description);
+
+    // The local calendar time of a file time (100-ns units since 1 January 1601 UTC, as the header's time
+    // stamp); false when it lies outside the calendar's range.
+    KORRIN_API bool aprLocalTimeOfFileTime(uint64_t fileTime, Platform::pltLocalTime& out);
 
     // Fills the base part of a saved-game record from a header.
     KORRIN_API void makeSavedGameRecord(aprSavedGame& record, const aprSSaveHeader& header);

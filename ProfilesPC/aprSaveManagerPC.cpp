@@ -3,6 +3,7 @@
 #include "ProfilesPC/aprSaveManagerPC.h"
 
 #include "Common/CommonCore/ccCommon.h"
+#include "Common/CommonCore/ccMemoryStream.h"
 #include "Common/CommonCore/ccString.h"
 #include "Common/CommonCore/ccStringUtil.h"
 #include "Common/UtilityThreading/uthAsyncResult.h"
@@ -20,32 +21,19 @@ namespace Korrin
     namespace
     {
         constexpr const char* kSettingsPendingName = "settings.json.new";
-        constexpr uint32_t kReadChunk = 65536;
     }
 
-    std::string aprSettingsFilePath(const std::string& savesFolder)
-    {
-        // Without a saves folder the path would name a file at the root of the file system.
-        if (savesFolder.empty())
-            return std::string();
-        std::string path = savesFolder + "/" + kSettingsFileName;
-        if (aprUtf16Length(path) + 1 > aprSaveDevicePC::kMaxPathUnits)
-            return std::string();
-        return path;
-    }
+    std::string aprSettingsFilePath(const std::string& savesFolder) { return aprMakeSavesPath(savesFolder, kSettingsFileName); }
 
     uint32_t aprSaveSettingsFile(const std::string& savesFolder, const std::string& text)
     {
         std::string path = aprSettingsFilePath(savesFolder);
-        std::string pending = savesFolder + "/" + kSettingsPendingName;
-        if (path.empty() || aprUtf16Length(pending) + 1 > aprSaveDevicePC::kMaxPathUnits)
+        std::string pending = aprMakeSavesPath(savesFolder, kSettingsPendingName);
+        if (path.empty() || pending.empty() || !aprCreateFolderPath(savesFolder) || text.size() > 0xFFFFFFFFu)
             return 1;
-        if (!aprCreateFolderPath(savesFolder))
-            return 1;
-        if (text.size() > 0xFFFFFFFFu)
-            return 1;
-        return aprWriteFileReplacing(path, pending, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size())) ? 0
-                                                                                                                                       : 1;
+        bool written =
+            aprWriteFileReplacing(path, pending, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+        return written ? 0 : 1;
     }
 
     aprSSettingsLoad aprLoadSettingsFile(const std::string& savesFolder)
@@ -59,26 +47,12 @@ namespace Korrin
             return load;
         load.outcome = kSettingsLoadEmpty;
         uint64_t size = 0;
-        if (Platform::getFileSize(file, &size) && size != 0 && size <= 0xFFFFFFFFu)
+        CommonCore::ccMemoryStream bytes;
+        if (Platform::getFileSize(file, &size) && size != 0 && size <= 0xFFFFFFFFu &&
+            aprReadFileBytes(file, static_cast<uint32_t>(size), bytes))
         {
-            // The text grows with the bytes that actually arrive, never beyond the size the file states.
-            std::string text;
-            text.reserve(static_cast<std::size_t>(size));
-            char chunk[kReadChunk];
-            bool ok = true;
-            while (ok && text.size() < size)
-            {
-                uint64_t left = size - text.size();
-                uint32_t want = left < kReadChunk ? static_cast<uint32_t>(left) : kReadChunk;
-                uint32_t got = 0;
-                ok = Platform::readFile(file, chunk, want, &got) && got != 0;
-                text.append(chunk, got);
-            }
-            if (ok && text.size() == size)
-            {
-                load.outcome = kSettingsLoadRead;
-                load.text = std::move(text);
-            }
+            load.outcome = kSettingsLoadRead;
+            load.text.assign(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize());
         }
         Platform::closeFile(file);
         return load;
@@ -127,13 +101,11 @@ namespace Korrin
                 std::string text;
                 if (m_profile)
                 {
-                    DAZE::PCriticalSectionSemaphore& lock = aprPlayerProfile::s_getProfileLock();
-                    lock.lock();
+                    DAZE::PCriticalSectionSemaphoreLock lock(aprPlayerProfile::s_getProfileLock());
                     uint32_t length = 0;
                     const char* written = m_profile->writeSettingsText(length);
                     if (written != nullptr && length != 0)
                         text.assign(written, length);
-                    lock.unlock();
                 }
                 return aprSaveSettingsFile(m_folder, text);
             }

@@ -61,19 +61,10 @@ namespace Brasmoor_test
             _exit(127);
         }
         LauncherRun run;
-        // Signal 0: no signal is sent; the program is given ten seconds to end by itself.
-        for (int i = 0; signalNumber == 0 && i < 10000; ++i)
-        {
-            if (waitpid(pid, &run.status, WNOHANG) == pid)
-            {
-                pid = -1;
-                break;
-            }
-            usleep(1000);
-        }
-        if (signalNumber == 0 && pid > 0)
-            signalNumber = SIGKILL;
-        for (int i = 0; pid > 0 && signalNumber != SIGKILL && i < 10000 && !catchesSignal(pid, signalNumber); ++i)
+        // Signal 0: no signal is sent; the program is given ten seconds to end by itself and is killed
+        // after that. Otherwise the signal is sent once the program catches it (at most ten seconds on).
+        const bool endsByItself = signalNumber == 0;
+        for (int i = 0; i < 10000 && (endsByItself || !catchesSignal(pid, signalNumber)); ++i)
         {
             if (waitpid(pid, &run.status, WNOHANG) == pid)
             {
@@ -84,7 +75,7 @@ namespace Brasmoor_test
         }
         if (pid > 0)
         {
-            kill(pid, signalNumber);
+            kill(pid, endsByItself ? SIGKILL : signalNumber);
             waitpid(pid, &run.status, 0);
         }
         std::ifstream error(errorFile);

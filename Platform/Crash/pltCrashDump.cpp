@@ -1,10 +1,12 @@
 // The built-in crash-dump module. The writer runs inside the crash filter: it formats into buffers on
-// its stack and reads the module list with open and read. Its writes go through the file layer,
-// which takes a lock (not async-signal-safe: a crash inside the file layer itself can stop here).
+// its stack with the async-signal-safe string functions (strlen, strcmp, memcpy) and reads the module
+// list with open and read. Its writes go through the file layer, which takes a lock (not
+// async-signal-safe: a crash inside the file layer itself can stop here).
 #include "Platform/Crash/pltCrashDump.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -32,14 +34,6 @@ namespace Platform
             return *a == *b;
         }
 
-        bool equals(const char* a, const char* b)
-        {
-            for (; *a != 0 && *a == *b; ++a, ++b)
-            {
-            }
-            return *a == *b;
-        }
-
         // The dump's text, gathered in a buffer and written when it fills.
         class DumpText
         {
@@ -55,13 +49,7 @@ namespace Platform
                     m_buffer[m_used++] = value[i];
                 }
             }
-            void text(const char* value)
-            {
-                uint32_t length = 0;
-                while (value[length] != 0)
-                    ++length;
-                text(value, length);
-            }
+            void text(const char* value) { text(value, uint32_t(std::strlen(value))); }
             void decimal(uint64_t value)
             {
                 char digits[20];
@@ -158,13 +146,10 @@ namespace Platform
                     const char* path = tooLong ? nullptr : executablePath(line);
                     length = 0;
                     tooLong = false;
-                    if (path == nullptr || equals(path, previous))
+                    if (path == nullptr || std::strcmp(path, previous) == 0)
                         continue;
-                    uint32_t pathLength = 0;
-                    while (path[pathLength] != 0)
-                        ++pathLength;
-                    for (uint32_t c = 0; c <= pathLength; ++c)
-                        previous[c] = path[c];
+                    const uint32_t pathLength = uint32_t(std::strlen(path));
+                    std::memcpy(previous, path, pathLength + 1);
                     uint32_t flags = kDumpWriteModule | kDumpWriteDataSegments;
                     if (callback != nullptr &&
                         (!callback(kDumpCallbackIncludeModule, path, &flags) || !callback(kDumpCallbackModule, path, &flags)))
@@ -198,7 +183,7 @@ namespace Platform
 
     void* getDumpModuleSymbol(DumpModuleHandle module, const char* name)
     {
-        if (module != &s_module || name == nullptr || !equals(name, "MiniDumpWriteDump"))
+        if (module != &s_module || name == nullptr || std::strcmp(name, "MiniDumpWriteDump") != 0)
             return nullptr;
         return reinterpret_cast<void*>(&miniDumpWriteDump);
     }

@@ -2,9 +2,8 @@
 // store plug-in with the identifier of the game's dictionary.
 #include "ProfilesPC/aprAchievementManagerPC.h"
 
-#include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliProfiles/tests/aprTestSupport.h"
 #include "ProfilesPC/tests/store/aprTestStoreHost.h"
-#include "SceneCore/Core/DAZEOS.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +23,6 @@ namespace aprAchievementManagerPC_test
     protected:
         void SetUp() override
         {
-            m_previousMain = g_mainThreadID;
-            g_mainThreadID = DAZE::DAZEOS::getCurrentThreadID();
             ASSERT_TRUE(m_store.ready()) << "the test store plug-in is not beside the test program";
             aprAchievementManager::s_setAchievementDictionary(kDictionary);
         }
@@ -33,10 +30,9 @@ namespace aprAchievementManagerPC_test
         {
             aprAchievementManager::s_destroy();
             aprAchievementManager::s_setAchievementDictionary(nullptr);
-            g_mainThreadID = m_previousMain;
         }
         aprTestStore::Binding m_store;
-        uint32_t m_previousMain = 0;
+        aprTestSupport::MainThreadScope m_main;
     };
 
     TEST_F(aprAchievementManagerPCTest, StoreManagersUnlockThroughThePlugin)

@@ -3,11 +3,10 @@
 #include "ProfilesPC/aprProfileManagerPC.h"
 
 #include "Engine/Appli/AppliMain/amaEnvironment.h"
-#include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliProfiles/tests/aprTestSupport.h"
 #include "Platform/System/pltSystemInfo.h"
 #include "ProfilesPC/aprPlayerProfilePC.h"
 #include "ProfilesPC/aprProfileManagerStore.h"
-#include "SceneCore/Core/DAZEOS.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +21,13 @@ namespace aprProfileManagerPC_test
     class aprProfileManagerPCTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            m_previousMain = g_mainThreadID;
-            g_mainThreadID = DAZE::DAZEOS::getCurrentThreadID();
-            Platform::setMachineNamesForTest("DESK", "anna");
-        }
+        void SetUp() override { Platform::setMachineNamesForTest("DESK", "anna"); }
         void TearDown() override
         {
             aprProfileManager::s_destroy();
             Platform::setMachineNamesForTest(nullptr, nullptr);
-            g_mainThreadID = m_previousMain;
         }
-        uint32_t m_previousMain = 0;
+        aprTestSupport::MainThreadScope m_main;
     };
 
     TEST_F(aprProfileManagerPCTest, ClassByStoreKind)

@@ -2,10 +2,9 @@
 // the login callbacks of GOG and the Epic Games Store, and the per-frame tick.
 #include "ProfilesPC/aprProfileManagerStore.h"
 
-#include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliProfiles/tests/aprTestSupport.h"
 #include "ProfilesPC/aprProfileManagerPC.h"
 #include "ProfilesPC/tests/store/aprTestStoreHost.h"
-#include "SceneCore/Core/DAZEOS.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +21,11 @@ namespace aprProfileManagerStore_test
     protected:
         void SetUp() override
         {
-            m_previousMain = g_mainThreadID;
-            g_mainThreadID = DAZE::DAZEOS::getCurrentThreadID();
             ASSERT_TRUE(m_store.ready()) << "the test store plug-in is not beside the test program";
             m_store.record().userId = 76561198000000042ull;
             std::strcpy(m_store.record().userName, "Vexa");
         }
-        void TearDown() override
-        {
-            aprProfileManager::s_destroy();
-            g_mainThreadID = m_previousMain;
-        }
+        void TearDown() override { aprProfileManager::s_destroy(); }
 
         aprProfileManager* create(int32_t kind)
         {
@@ -42,7 +35,7 @@ namespace aprProfileManagerStore_test
         }
 
         aprTestStore::Binding m_store;
-        uint32_t m_previousMain = 0;
+        aprTestSupport::MainThreadScope m_main;
     };
 
     TEST_F(aprProfileManagerStoreTest, SteamReadsTheAccountAtOnce)

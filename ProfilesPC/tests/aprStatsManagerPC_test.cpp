@@ -2,9 +2,8 @@
 // that reach the test store plug-in.
 #include "ProfilesPC/aprStatsManagerPC.h"
 
-#include "Engine/Appli/AppliMain/amaGameApplication.h"
+#include "Engine/Appli/AppliProfiles/tests/aprTestSupport.h"
 #include "ProfilesPC/tests/store/aprTestStoreHost.h"
-#include "SceneCore/Core/DAZEOS.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +20,14 @@ namespace aprStatsManagerPC_test
     class aprStatsManagerPCTest : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            m_previousMain = g_mainThreadID;
-            g_mainThreadID = DAZE::DAZEOS::getCurrentThreadID();
-            ASSERT_TRUE(m_store.ready()) << "the test store plug-in is not beside the test program";
-        }
+        void SetUp() override { ASSERT_TRUE(m_store.ready()) << "the test store plug-in is not beside the test program"; }
         void TearDown() override
         {
             aprStatsManager::s_destroy();
             aprStatsManagerSteam::s_setSurveyInputSource(nullptr);
-            g_mainThreadID = m_previousMain;
         }
         aprTestStore::Binding m_store;
-        uint32_t m_previousMain = 0;
+        aprTestSupport::MainThreadScope m_main;
     };
 
     TEST_F(aprStatsManagerPCTest, ClassByStoreKind)

@@ -129,11 +129,9 @@ namespace Korrin
         uint32_t currentThread() { return DAZE::DAZEOS::getCurrentThreadID(); }
 
         // The error callback of the scene core when no error manager has set one: the message goes to
-        // a log call that writes nothing.
-        bool fallbackErrorCallback(const char* text, CommonCore::ccEErrorCategory, const char*, uint32_t, const char*, bool*, bool*)
+        // a log that writes nothing, so it is dropped.
+        bool fallbackErrorCallback(const char*, CommonCore::ccEErrorCategory, const char*, uint32_t, const char*, bool*, bool*)
         {
-            char line[512];
-            std::snprintf(line, sizeof(line), "%s\n", text != nullptr ? text : "");
             return false;
         }
 
@@ -272,16 +270,23 @@ namespace Korrin
 
     uint32_t amaGameApplication::s_loadBootDatabase(const char* folder, const char* fileName)
     {
-        if (fileName == nullptr || fileName[0] == 0 || amaEnvironment::s_instance == nullptr)
+        if (fileName == nullptr || fileName[0] == 0)
             return 0;
         // A boot file already loaded (the splash shows "splash4.pgz" several times) is that database.
         if (const uint32_t loaded = DAZE::PLinkResolver::findDatabaseByName(fileName))
             return loaded;
+        return s_loadDiskDatabase(folder, fileName, uioFileSystem::kMaxTransfer - 1);
+    }
+
+    uint32_t amaGameApplication::s_loadDiskDatabase(const char* folder, const char* fileName, uint64_t maxBytes)
+    {
+        if (fileName == nullptr || fileName[0] == 0 || amaEnvironment::s_instance == nullptr)
+            return 0;
         uioFileSystem* fileSystem = amaEnvironment::s_instance->getWorkingFileSystem();
         if (fileSystem == nullptr)
             return 0;
 
-        // Boot files are read whole from the disk of the working folder, not through the data sources.
+        // Read whole from the disk of the working folder, not through the data sources.
         std::string path = std::string(folder) + "/" + fileName;
         uioSRequestDescriptor request;
         uioFileHandle* handle = nullptr;
@@ -291,7 +296,7 @@ namespace Korrin
         uint64_t size = 0;
         uint64_t read = 0;
         std::vector<uint8_t> bytes;
-        bool ok = uioUtilityFileIO::s_getFileSize(handle, &size) == 0 && size != 0 && size < uioFileSystem::kMaxTransfer;
+        bool ok = uioUtilityFileIO::s_getFileSize(handle, &size) == 0 && size != 0 && size <= maxBytes;
         if (ok)
         {
             bytes.resize(size);
@@ -545,13 +550,7 @@ namespace Korrin
         bool skipSplash = false;
         if (aprGameIntentManager* intents = aprGameIntentManager::s_instance)
         {
-            if (wcoFrameTime* frameTime = amaSessionManager::getThreadCurrentSessionFrameTime())
-                intents->update(*frameTime);
-            else
-            {
-                wcoFrameTime noSession;
-                intents->update(noSession);
-            }
+            updateGameIntents();
             skipSplash = intents->hasLaunchIntent();
         }
         if (!skipSplash)
@@ -780,19 +779,7 @@ namespace Korrin
             const float bottom = (quad.centreY + textureHeight / 2.0f) * scale / float(screenHeight);
             dreRender2DItem item{};
             item.textures[0] = texture;
-            const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-            const float uvs[4][2] = {{u0, 0.0f}, {u1, 0.0f}, {u1, 1.0f}, {u0, 1.0f}};
-            for (int i = 0; i < 4; ++i)
-            {
-                item.corners[i][0] = corners[i][0];
-                item.corners[i][1] = corners[i][1];
-                item.uvs[i][0] = uvs[i][0];
-                item.uvs[i][1] = uvs[i][1];
-            }
-            item.colour[0] = 1.0f;
-            item.colour[1] = 1.0f;
-            item.colour[2] = 1.0f;
-            item.colour[3] = alpha;
+            item.setRectangle(left, top, right, bottom, u0, 0.0f, u1, 1.0f, 1.0f, 1.0f, 1.0f, alpha);
             m_splashRenderer->prepareInstance(item, 0);
         }
     }

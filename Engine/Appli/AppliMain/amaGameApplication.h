@@ -221,8 +221,12 @@ namespace Korrin
 
     private:
         // Loads a database from a boot folder on disk through the scene core's link resolver; its id,
-        // 0 when the file is absent or does not load.
+        // 0 when the file is absent or does not load. A boot file already loaded is that database.
         static uint32_t s_loadBootDatabase(const char* folder, const char* fileName);
+        // Reads folder/fileName whole from the working folder's disk (at most maxBytes; an empty file
+        // is none), through the registered stream filters, into a new database of that name; its id, 0
+        // when the file is absent, too large or does not load (no database is left behind then).
+        static uint32_t s_loadDiskDatabase(const char* folder, const char* fileName, uint64_t maxBytes);
         // Configures and starts the task system: the main entry and the normal and slow workers.
         void startTaskSystem();
         // Reports a failure of the asynchronous start-up and marks it failed.
@@ -289,7 +293,7 @@ namespace Korrin
         // The creation flags of the level a model file is opened in.
         static constexpr uint32_t kModelLevelCreationFlags = 63;
         // The list of the common level resources, on disk.
-        static constexpr const char* kCommonLevelResourcesPath = "./boot/data/level/common_level_resources.slrt";
+        static constexpr const char* kCommonLevelResourcesFolder = "boot/data/level";
         static constexpr const char* kCommonLevelResourcesFile = "common_level_resources.slrt";
         // The largest list file read (it lists file names only).
         static constexpr uint64_t kMaxCommonLevelResourcesBytes = 64ull * 1024 * 1024;
@@ -518,6 +522,9 @@ namespace Korrin
         void beginSessionFrame();
         // The frame limiter and the engine-wide per-frame services.
         void updateServices();
+        // The game-intent manager's per-frame work with the current session's frame time (a fresh one
+        // without a current session).
+        void updateGameIntents();
         // The task statistics, the crash-report times and the render's clock.
         void updateTimeAnnotations();
         // Builds, starts and waits for the session's animate-phase task graph.

@@ -426,19 +426,6 @@ namespace Korrin
         uthTask* makeWaitTask(const char* name) { return makeTask<uthMainThreadEmptyWaitableTask>(name, name); }
         uthTask* makeBarrier(const char* name) { return makeTask<uthBarrierTask>(name, name); }
 
-        // A left-over held task of a slot is released before the slot takes the frame's new one, so
-        // that what waits on it still runs and nothing stays behind.
-        void releaseLeftover(wgaFrameManager& frames, wgaEFrameSlot slot) { frames.releaseSlot(slot); }
-
-        // Waits with no session current, the calling thread running queued tasks meanwhile.
-        void waitWithoutSession(uthTask* task)
-        {
-            if (task == nullptr)
-                return;
-            amaThreadSessionContext none(uint32_t(0));
-            if (uthTaskManager* tasks = uthTaskManager::s_getInstance())
-                tasks->waitAndHelp(task);
-        }
     }
 
     void amaGameApplication::s_setAnimateTaskTrace(AnimateTaskTrace trace, void* user)
@@ -470,14 +457,15 @@ namespace Korrin
         frames.releaseSlot(wgaEFrameSlot_ClothComputeBarrier);
         frames.releaseSlot(wgaEFrameSlot_ClothUploadBarrier);
 
-        // 2. The wait tasks and the cloth barriers of this frame.
-        releaseLeftover(frames, wgaEFrameSlot_AfterTriggersWait);
+        // 2. The wait tasks and the cloth barriers of this frame. A left-over held task of a slot is
+        // released before the slot takes the frame's new one, so that what waits on it still runs.
+        frames.releaseSlot(wgaEFrameSlot_AfterTriggersWait);
         uthTask* afterTriggers = makeWaitTask("waitTaskAfterTriggers");
         frames.setSlot(wgaEFrameSlot_AfterTriggersWait, afterTriggers);
-        releaseLeftover(frames, wgaEFrameSlot_CameraWait);
+        frames.releaseSlot(wgaEFrameSlot_CameraWait);
         uthTask* cameraWait = makeWaitTask("waitTaskCamera");
         frames.setSlot(wgaEFrameSlot_CameraWait, cameraWait);
-        releaseLeftover(frames, wgaEFrameSlot_AfterAnimateWait);
+        frames.releaseSlot(wgaEFrameSlot_AfterAnimateWait);
         uthTask* afterAnimate = makeWaitTask("waitTaskAfterAnimate");
         frames.setSlot(wgaEFrameSlot_AfterAnimateWait, afterAnimate);
         uthTask* clothCompute = makeBarrier("barrierStartingAfterClothComputeTasks");
@@ -587,12 +575,12 @@ namespace Korrin
         if (!m_waitFullAnimateBeforeRender)
         {
             frames.setSlot(wgaEFrameSlot_CameraWait, nullptr);
-            waitWithoutSession(cameraWait);
+            amaWaitWithoutSession(cameraWait);
         }
         else
         {
             frames.setSlot(wgaEFrameSlot_AfterAnimateWait, nullptr);
-            waitWithoutSession(afterAnimate);
+            amaWaitWithoutSession(afterAnimate);
         }
         // 9. The level lock and the current session end with their scopes.
     }

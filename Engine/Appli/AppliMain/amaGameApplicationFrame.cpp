@@ -54,16 +54,6 @@ namespace Korrin
 
         bool isGame() { return CommonCore::getApplicationType() == CommonCore::ccEApplicationType_Game; }
 
-        // Waits for a held task with no session current, the calling thread running queued tasks.
-        void waitWithoutSession(uthTask* task)
-        {
-            if (task == nullptr)
-                return;
-            amaThreadSessionContext none(uint32_t(0));
-            if (uthTaskManager* tasks = uthTaskManager::s_getInstance())
-                tasks->waitAndHelp(task);
-        }
-
         uint32_t activeLevelOf(uint32_t sessionId)
         {
             wgaLevelManager* levels = wgaLevelManager::s_instance;
@@ -217,7 +207,7 @@ namespace Korrin
                 {
                     uthTask* triggers = frames->getSlot(wgaEFrameSlot_AfterTriggersWait);
                     frames->setSlot(wgaEFrameSlot_AfterTriggersWait, nullptr);
-                    waitWithoutSession(triggers);
+                    amaWaitWithoutSession(triggers);
                 }
             }
         }
@@ -322,7 +312,7 @@ namespace Korrin
         {
             uthTask* safeguard = frames->getSlot(wgaEFrameSlot_FrameSafeguard);
             frames->setSlot(wgaEFrameSlot_FrameSafeguard, nullptr);
-            waitWithoutSession(safeguard);
+            amaWaitWithoutSession(safeguard);
         }
 
         // 2. The physics results and the post-physics pass of the active level.
@@ -374,16 +364,7 @@ namespace Korrin
                     stats->update();
                 if (aprAchievementManager* achievements = aprAchievementManager::s_instance)
                     achievements->update();
-                if (aprGameIntentManager* intents = aprGameIntentManager::s_instance)
-                {
-                    if (wcoFrameTime* frameTime = amaSessionManager::getThreadCurrentSessionFrameTime())
-                        intents->update(*frameTime);
-                    else
-                    {
-                        wcoFrameTime noSession;
-                        intents->update(noSession);
-                    }
-                }
+                updateGameIntents();
             }
             if (dreThumbnailManager* thumbnails = dreThumbnailManager::s_instance)
                 thumbnails->updateDynamicResources();
@@ -395,6 +376,20 @@ namespace Korrin
             profiles->update();
         if (smaSoundManager* sound = smaSoundManager::s_instance)
             sound->update(m_systemFrameTime.step);
+    }
+
+    void amaGameApplication::updateGameIntents()
+    {
+        aprGameIntentManager* intents = aprGameIntentManager::s_instance;
+        if (intents == nullptr)
+            return;
+        if (wcoFrameTime* frameTime = amaSessionManager::getThreadCurrentSessionFrameTime())
+            intents->update(*frameTime);
+        else
+        {
+            wcoFrameTime noSession;
+            intents->update(noSession);
+        }
     }
 
     void amaGameApplication::updateTimeAnnotations()

@@ -29,9 +29,7 @@
 
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <vector>
 
 namespace Korrin
 {
@@ -63,34 +61,6 @@ namespace Korrin
             bool found = false;
             database->forEachObjectOfType(element, &anyObject, &found);
             return found;
-        }
-
-        // Reads a scene file from disk and loads it as a database of that name through the scene core's
-        // link resolver; its id, 0 when the file is absent, too large, or does not load (a database the
-        // failed load registered is taken out again).
-        uint32_t loadDatabaseFromDisk(const char* path, const char* name)
-        {
-            std::ifstream file(path, std::ios::binary | std::ios::ate);
-            if (!file)
-                return 0;
-            const std::streamoff size = file.tellg();
-            if (size <= 0 || uint64_t(size) > amaGameApplication::kMaxCommonLevelResourcesBytes)
-                return 0;
-            std::vector<char> bytes(static_cast<std::size_t>(size));
-            file.seekg(0);
-            if (!file.read(bytes.data(), size))
-                return 0;
-            if (DAZE::PLinkResolver::findDatabaseByName(name) != 0)
-                return 0;
-            DAZE::PMemoryStream stream(name, path, bytes.data(), uint64_t(bytes.size()), false, true);
-            uint32_t id = 0;
-            if (DAZE::PLinkResolver::loadDatabase(&id, name, &stream) != DAZE::PE_NO_ERROR || id == 0)
-            {
-                if (const uint32_t partial = DAZE::PLinkResolver::findDatabaseByName(name))
-                    DAZE::PLinkResolver::unload(partial);
-                return 0;
-            }
-            return id;
         }
 
         // Under the level's lock: the model node for the file, not pickable, and the viewer light, both
@@ -249,7 +219,11 @@ namespace Korrin
 
     bool amaGameApplication::loadCommonLevelResources()
     {
-        const uint32_t databaseId = loadDatabaseFromDisk(kCommonLevelResourcesPath, kCommonLevelResourcesFile);
+        // A list of that name already loaded belongs to someone else: it is not taken over.
+        if (DAZE::PLinkResolver::findDatabaseByName(kCommonLevelResourcesFile) != 0)
+            return false;
+        const uint32_t databaseId =
+            s_loadDiskDatabase(kCommonLevelResourcesFolder, kCommonLevelResourcesFile, kMaxCommonLevelResourcesBytes);
         if (databaseId == 0)
             return false;
 

@@ -39,14 +39,6 @@ namespace Korrin
             CommonCore::ccVector<Platform::pltCommandList*> m_commandLists;
         };
 
-        void waitWithoutSession(uthTask* task)
-        {
-            if (task == nullptr)
-                return;
-            amaThreadSessionContext none(uint32_t(0));
-            if (uthTaskManager* tasks = uthTaskManager::s_getInstance())
-                tasks->waitAndHelp(task);
-        }
     }
 
     bool amaGameApplication::render()
@@ -141,7 +133,7 @@ namespace Korrin
             auto* wait = new uthEmptyWaitableTask("waitDX11cmdList");
             destroyLists->addDependent(wait);
             destroyLists->submit();
-            waitWithoutSession(wait);
+            amaWaitWithoutSession(wait);
         }
         return true;
     }

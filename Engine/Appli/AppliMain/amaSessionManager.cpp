@@ -2,6 +2,7 @@
 #include "Engine/Appli/AppliMain/amaSessionManager.h"
 
 #include "Common/CommonCore/ccFileName.h"
+#include "Common/UtilityThreading/uthTaskManager.h"
 #include "Engine/Appli/AppliInterface/kriEvent.h"
 #include "Engine/Appli/AppliInterface/kriLevel.h"
 #include "Engine/Appli/AppliMain/amaCameraManager.h"
@@ -476,4 +477,13 @@ namespace Korrin
     }
 
     amaThreadSessionContext::~amaThreadSessionContext() { amaSessionManager::popThreadCurrentSessionContextID(); }
+
+    void amaWaitWithoutSession(uthTask* task)
+    {
+        if (task == nullptr)
+            return;
+        amaThreadSessionContext none(uint32_t(0));
+        if (uthTaskManager* tasks = uthTaskManager::s_getInstance())
+            tasks->waitAndHelp(task);
+    }
 }

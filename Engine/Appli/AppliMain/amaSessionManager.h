@@ -16,6 +16,7 @@ namespace DAZE
 
 namespace Korrin
 {
+    class uthTask;
     struct kriEvent;
     class kriLevel;
     class wgaEventReceiver;
@@ -165,4 +166,8 @@ namespace Korrin
         amaThreadSessionContext(const amaThreadSessionContext&) = delete;
         amaThreadSessionContext& operator=(const amaThreadSessionContext&) = delete;
     };
+
+    // Waits for a task with no session current, the calling thread running queued tasks meanwhile
+    // (the frame's held waits); nothing for null.
+    KORRIN_API void amaWaitWithoutSession(uthTask* task);
 }

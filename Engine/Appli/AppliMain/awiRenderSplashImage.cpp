@@ -118,24 +118,8 @@ namespace Korrin
 
         dreRender2DItem item{};
         item.textures[0] = texture;
-        const float left = m_rect[0];
-        const float top = m_rect[1];
-        const float right = m_rect[0] + m_rect[2];
-        const float bottom = m_rect[1] + m_rect[3];
-        const float corners[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-        const float uvs[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-        for (int i = 0; i < 4; ++i)
-        {
-            item.corners[i][0] = corners[i][0];
-            item.corners[i][1] = corners[i][1];
-            item.corners[i][2] = 0.0f;
-            item.uvs[i][0] = uvs[i][0];
-            item.uvs[i][1] = uvs[i][1];
-        }
-        item.colour[0] = 1.0f;
-        item.colour[1] = 1.0f;
-        item.colour[2] = 1.0f;
-        item.colour[3] = alpha;
+        item.setRectangle(m_rect[0], m_rect[1], m_rect[0] + m_rect[2], m_rect[1] + m_rect[3], 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                          alpha);
         m_renderer->prepareInstance(item, 0);
         ++m_drawCount;
     }

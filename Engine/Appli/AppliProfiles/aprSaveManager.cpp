@@ -35,9 +35,6 @@ namespace Korrin
     {
         std::atomic<uint32_t> s_loadedLevelCounter{0};
 
-        // 100-ns units since 1 January 1601 (UTC) of now.
-        uint64_t currentFileTime() { return static_cast<uint64_t>(Platform::preciseSystemFileTime()); }
-
         // The fields every save operation carries: the dependency (one reference), the profile (one
         // reference) and the manager whose device and list it works on.
         class aprSaveOperation : public uthAsyncOperation
@@ -185,7 +182,7 @@ namespace Korrin
                     return 1;
                 m_manager.getDevice()->describeRecord(*record, m_description, special);
 
-                uint64_t timeStamp = currentFileTime();
+                uint64_t timeStamp = static_cast<uint64_t>(Platform::preciseSystemFileTime());
                 uint32_t kind = special ? aprSaveManager::s_kindOfSlot(m_slot) : (isNew ? uint32_t(kSaveSlotNumbered) : record->m_slotKind);
                 aprSSaveHeader header = makeSaveHeader(timeStamp, m_description, data.getSize(), kind);
                 makeSavedGameRecord(*record, header);
@@ -237,6 +234,8 @@ namespace Korrin
             {
                 amaThreadSessionContext session(amaSessionManager::kMainSessionId);
                 waitForDependency();
+                // The decompressed save data; the level is loaded from a stream over it before it goes.
+                CommonCore::ccMemoryStream data;
                 DAZE::PMemoryStream* stream = nullptr;
                 if (m_record != nullptr)
                 {
@@ -249,17 +248,14 @@ namespace Korrin
                     if (!locateSaveFile(bytes.getBuffer(), bytes.getSize(), header, layout))
                         return 1;
                     // The save data is a gzip stream of the level's scene file.
-                    CommonCore::ccMemoryStream data;
-                    if (layout.dataSize == 0 || !decompressSaveStream(bytes.getBuffer() + layout.dataOffset,
-                                                                      static_cast<uint32_t>(layout.dataSize), kMaxSaveDataSize, data))
+                    if (layout.dataSize == 0 ||
+                        !decompressSaveStream(bytes.getBuffer() + layout.dataOffset, static_cast<uint32_t>(layout.dataSize),
+                                              aprSaveManager::kMaxSaveDataSize, data))
                         return 1;
-                    stream = new (std::nothrow) DAZE::PMemoryStream(data.getSize(), true);
-                    if (stream == nullptr || !stream->write(data.getBuffer(), data.getSize()))
-                    {
-                        delete stream;
+                    // A read-only stream over the decompressed bytes: they are not copied once more.
+                    stream = new (std::nothrow) DAZE::PMemoryStream(const_cast<uint8_t*>(data.getBuffer()), data.getSize(), false, true);
+                    if (stream == nullptr)
                         return 1;
-                    }
-                    stream->seek(0, nullptr, 0);
                 }
                 else
                 {
@@ -277,7 +273,6 @@ namespace Korrin
             }
 
         private:
-            static constexpr uint32_t kMaxSaveDataSize = aprSaveManager::kMaxSaveDataSize;
             const aprSavedGame* m_record;
             std::vector<uint8_t> m_inMemory;
             uint32_t* m_outLevelId;
@@ -381,7 +376,7 @@ namespace Korrin
                     return 0;
                 CommonCore::ccMemoryStream scene;
                 if (!decompressSaveStream(bytes.getBuffer() + layout.screenshotOffset, static_cast<uint32_t>(layout.screenshotSize),
-                                          kMaxScreenshotSceneSize, scene))
+                                          aprSaveManager::kMaxScreenshotSceneSize, scene))
                     return 0;
                 dreThumbnailManager* thumbnails = dreThumbnailManager::s_instance;
                 uint32_t id = thumbnails != nullptr ? thumbnails->allocateDatabaseId() : 0;
@@ -405,7 +400,6 @@ namespace Korrin
                 return id;
             }
 
-            static constexpr uint32_t kMaxScreenshotSceneSize = aprSaveManager::kMaxScreenshotSceneSize;
             uint32_t m_count;
         };
 
@@ -432,8 +426,6 @@ namespace Korrin
                         return 1;
                     // The name is made from the file's own header.
                     aprSSaveHeader header;
-                    std::memset(&header, 0, sizeof(header));
-                    header.mark = kSaveMarkCurrent;
                     uint32_t headerLength = 0;
                     if (!readSaveHeader(bytes.getBuffer(), bytes.getSize(), headerLength, header))
                         return 1;

@@ -54,10 +54,8 @@ namespace Korrin
             return;
         const uint32_t id = database->getId();
         std::lock_guard<std::mutex> lock(m_databasesLock);
-        for (uint32_t known : m_mediaDatabases)
-            if (known == id)
-                return;
-        m_mediaDatabases.push_back(id);
+        if (!m_mediaDatabases.contains(id))
+            m_mediaDatabases.push_back(id);
     }
 
     void aumAudioManager::unregisterMedia(const DAZE::PDatabase* database)
@@ -66,23 +64,15 @@ namespace Korrin
             return;
         const uint32_t id = database->getId();
         std::lock_guard<std::mutex> lock(m_databasesLock);
-        for (uint32_t i = 0; i < m_mediaDatabases.size(); ++i)
-        {
-            if (m_mediaDatabases[i] == id)
-            {
-                m_mediaDatabases.removeAtSwap(i);
-                return;
-            }
-        }
+        const int32_t index = m_mediaDatabases.indexOf(id);
+        if (index >= 0)
+            m_mediaDatabases.removeAtSwap(uint32_t(index));
     }
 
     bool aumAudioManager::isMediaRegistered(uint32_t databaseId) const
     {
         std::lock_guard<std::mutex> lock(m_databasesLock);
-        for (uint32_t known : m_mediaDatabases)
-            if (known == databaseId)
-                return true;
-        return false;
+        return m_mediaDatabases.contains(databaseId);
     }
 
     uint32_t aumAudioManager::getMediaDatabaseCount() const

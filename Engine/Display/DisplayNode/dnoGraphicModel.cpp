@@ -80,10 +80,9 @@ namespace Korrin
 
         bool markCustomisationBlock(DAZE::PObject* object, void* discard)
         {
-            auto* block = static_cast<DAZE::PDataBlock*>(object);
             if (*static_cast<const bool*>(discard))
-                block->setFlags(uint16_t(block->getFlags() | DAZE::PRenderDeviceBound::FLAG_DISCARD_LOCAL_AFTER_BIND));
-            block->setLabel(dnoGraphicModel::kCustomisationDataBlockTag);
+                discardDataAfterBind(object, nullptr);
+            static_cast<DAZE::PDataBlock*>(object)->setLabel(dnoGraphicModel::kCustomisationDataBlockTag);
             return true;
         }
     }
@@ -132,9 +131,7 @@ namespace Korrin
 
         // The picking variant of the base mesh, in the file layer's variant notation.
         CommonCore::ccString picking(m_baseMesh.c_str() != nullptr ? m_baseMesh.c_str() : "");
-        picking += '|';
-        for (const char* c = "picking"; *c != 0; ++c)
-            picking += *c;
+        picking += "|picking";
         m_pickingMesh = CommonCore::ccFileName(picking.c_str());
 
         addHandle(m_baseMesh.c_str());
@@ -212,8 +209,7 @@ namespace Korrin
         CommonCore::ccString baseName(fileName);
         CommonCore::ccStringUtil::getFileName(baseName);
         CommonCore::ccStringUtil::removeExtension(baseName);
-        for (const char* c = kModelNameSuffix; *c != 0; ++c)
-            baseName += *c;
+        baseName += kModelNameSuffix;
         DAZE::PDatabaseUniqueNameHelper name(database, "%s", baseName.c_str());
         if (name.getName() == nullptr)
             return nullptr;

@@ -12,6 +12,25 @@ namespace Korrin
         "TechMap",  "TechVideoYUV", "TechBlit", "TechBlitHDR",
     };
 
+    void dreRender2DItem::setRectangle(float left, float top, float right, float bottom, float u0, float v0, float u1, float v1, float red,
+                                       float green, float blue, float alpha)
+    {
+        const float positions[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        const float coordinates[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            corners[i][0] = positions[i][0];
+            corners[i][1] = positions[i][1];
+            corners[i][2] = 0.0f;
+            uvs[i][0] = coordinates[i][0];
+            uvs[i][1] = coordinates[i][1];
+        }
+        colour[0] = red;
+        colour[1] = green;
+        colour[2] = blue;
+        colour[3] = alpha;
+    }
+
     dreRender2D::dreRender2D() = default;
 
     dreRender2D::~dreRender2D()

@@ -22,13 +22,20 @@ namespace Korrin
 
     // A quad: three textures (image, mask, parent mask; or the three video planes), four corner
     // positions, four texture-coordinate sets, a colour and a threshold.
-    struct dreRender2DItem
+    struct KORRIN_API dreRender2DItem
     {
         DAZE::PTexture* textures[3] = {nullptr, nullptr, nullptr};
         float corners[4][3] = {};
         float uvs[4][4] = {};
         float colour[4] = {};
         float threshold = 0.0f;
+
+        // An axis-aligned quad: the corners (left, top), (right, top), (right, bottom), (left, bottom) at
+        // depth 0, with the texture coordinates (u0, v0), (u1, v0), (u1, v1), (u0, v1) and the colour
+        // (red, green, blue, alpha). The textures, the corners' other texture coordinates and the
+        // threshold are left as they are.
+        void setRectangle(float left, float top, float right, float bottom, float u0, float v0, float u1, float v1, float red, float green,
+                          float blue, float alpha);
     };
 
     class KORRIN_API dreRender2D

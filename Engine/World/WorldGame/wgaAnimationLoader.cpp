@@ -33,10 +33,8 @@ namespace Korrin
             return;
         const uint32_t id = database->getId();
         std::lock_guard<std::mutex> lock(m_databasesLock);
-        for (uint32_t known : m_animationDatabases)
-            if (known == id)
-                return;
-        m_animationDatabases.push_back(id);
+        if (!m_animationDatabases.contains(id))
+            m_animationDatabases.push_back(id);
     }
 
     void wgaAnimationLoader::onAnimationDatabaseUnloading(const DAZE::PDatabase* database)
@@ -45,23 +43,15 @@ namespace Korrin
             return;
         const uint32_t id = database->getId();
         std::lock_guard<std::mutex> lock(m_databasesLock);
-        for (uint32_t i = 0; i < m_animationDatabases.size(); ++i)
-        {
-            if (m_animationDatabases[i] == id)
-            {
-                m_animationDatabases.removeAtSwap(i);
-                return;
-            }
-        }
+        const int32_t index = m_animationDatabases.indexOf(id);
+        if (index >= 0)
+            m_animationDatabases.removeAtSwap(uint32_t(index));
     }
 
     bool wgaAnimationLoader::isAnimationDatabaseRegistered(uint32_t databaseId) const
     {
         std::lock_guard<std::mutex> lock(m_databasesLock);
-        for (uint32_t known : m_animationDatabases)
-            if (known == databaseId)
-                return true;
-        return false;
+        return m_animationDatabases.contains(databaseId);
     }
 
     uint32_t wgaAnimationLoader::getAnimationDatabaseCount() const

@@ -9,6 +9,8 @@
 #include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PObject.h"
 
+#include <mutex>
+
 namespace Korrin
 {
     namespace
@@ -23,18 +25,24 @@ namespace Korrin
                 tasks->waitAndHelp(task);
         }
 
-        // Scoped hold of the frame manager's lock.
-        class LockScope
-        {
-        public:
-            explicit LockScope(DAZE::PCriticalSection& lock) : m_lock(lock) { m_lock.lock(); }
-            ~LockScope() { m_lock.unlock(); }
-            LockScope(const LockScope&) = delete;
-            LockScope& operator=(const LockScope&) = delete;
+        wgaFrameManager* frameManagerOf(const amaSession* session) { return session != nullptr ? session->frameManager : nullptr; }
 
-        private:
-            DAZE::PCriticalSection& m_lock;
-        };
+        // Takes the task out of its slot, then releases its hold; nothing for an empty slot.
+        void releaseHeld(uthTask*& slot)
+        {
+            uthTask* task = slot;
+            slot = nullptr;
+            if (task != nullptr)
+                task->releaseHold();
+        }
+
+        // Takes the task out of its slot, then waits for it as waitAndHelp does.
+        void waitHeld(uthTask*& slot)
+        {
+            uthTask* task = slot;
+            slot = nullptr;
+            waitAndHelp(task);
+        }
     }
 
     wgaFrameManager::wgaFrameManager(uint32_t sessionId) : m_sessionId(sessionId) { m_lock.initialize(); }
@@ -42,8 +50,7 @@ namespace Korrin
     wgaFrameManager::~wgaFrameManager()
     {
         waitFrameCompletion();
-        waitAndHelp(m_slots[wgaEFrameSlot_FrameSafeguard]);
-        m_slots[wgaEFrameSlot_FrameSafeguard] = nullptr;
+        waitSlot(wgaEFrameSlot_FrameSafeguard);
         // Barriers and waits that no later frame will release (the cloth barriers, the renderer's) are
         // settled here, so that what waits on them still runs and no held task is left behind: waited
         // for on a thread of the task system, else released for the task system to run.
@@ -59,28 +66,18 @@ namespace Korrin
         m_lock.terminate();
     }
 
-    wgaFrameManager* wgaFrameManager::s_getInstance()
-    {
-        amaSession* session = amaSessionManager::getThreadCurrentSession();
-        return session != nullptr ? session->frameManager : nullptr;
-    }
+    wgaFrameManager* wgaFrameManager::s_getInstance() { return frameManagerOf(amaSessionManager::getThreadCurrentSession()); }
 
     wgaFrameManager* wgaFrameManager::s_getInstanceFromSession(uint32_t sessionId)
     {
         amaSessionManager* sessions = amaSessionManager::s_instance;
-        if (sessionId == 0 || sessions == nullptr)
-            return nullptr;
-        amaSession* session = sessions->getSession(sessionId);
-        return session != nullptr ? session->frameManager : nullptr;
+        return sessionId != 0 && sessions != nullptr ? frameManagerOf(sessions->getSession(sessionId)) : nullptr;
     }
 
     wgaFrameManager* wgaFrameManager::s_getInstanceFromLevel(uint32_t levelId)
     {
         amaSessionManager* sessions = amaSessionManager::s_instance;
-        if (levelId == 0 || sessions == nullptr)
-            return nullptr;
-        amaSession* session = sessions->getSessionFromLevel(levelId);
-        return session != nullptr ? session->frameManager : nullptr;
+        return levelId != 0 && sessions != nullptr ? frameManagerOf(sessions->getSessionFromLevel(levelId)) : nullptr;
     }
 
     wgaFrameManager* wgaFrameManager::s_getInstanceFromLevel(const wgaLevel& level) { return s_getInstanceFromLevel(level.getLevelId()); }
@@ -88,8 +85,7 @@ namespace Korrin
     wgaFrameManager* wgaFrameManager::s_getInstanceFromLevel(const DAZE::PDatabase& database)
     {
         amaSessionManager* sessions = amaSessionManager::s_instance;
-        amaSession* session = sessions != nullptr ? sessions->getSessionFromDatabase(&database) : nullptr;
-        return session != nullptr ? session->frameManager : nullptr;
+        return sessions != nullptr ? frameManagerOf(sessions->getSessionFromDatabase(&database)) : nullptr;
     }
 
     wgaFrameManager* wgaFrameManager::s_getInstanceFromObject(const DAZE::PObject& object)
@@ -100,65 +96,44 @@ namespace Korrin
 
     void wgaFrameManager::releaseSlot(wgaEFrameSlot slot)
     {
-        if (slot >= wgaEFrameSlot_Count)
-            return;
-        uthTask* task = m_slots[slot];
-        m_slots[slot] = nullptr;
-        if (task != nullptr)
-            task->releaseHold();
+        if (slot < wgaEFrameSlot_Count)
+            releaseHeld(m_slots[slot]);
     }
 
     void wgaFrameManager::waitSlot(wgaEFrameSlot slot)
     {
-        if (slot >= wgaEFrameSlot_Count)
-            return;
-        uthTask* task = m_slots[slot];
-        m_slots[slot] = nullptr;
-        waitAndHelp(task);
+        if (slot < wgaEFrameSlot_Count)
+            waitHeld(m_slots[slot]);
     }
 
     void wgaFrameManager::createPhysicsBarrier()
     {
-        {
-            LockScope guard(m_lock);
-            uthTask* previous = m_physicsBarrier;
-            m_physicsBarrier = nullptr;
-            if (previous != nullptr)
-                previous->releaseHold();
-        }
-        LockScope guard(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> guard(m_lock);
+        releaseHeld(m_physicsBarrier);
         m_physicsBarrier = new uthBarrierTask(kPhysicsBarrierName);
     }
 
     void wgaFrameManager::addTaskBeforePhysicsBarrier(uthTask* task)
     {
-        LockScope guard(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> guard(m_lock);
         if (m_physicsBarrier != nullptr && task != nullptr)
             task->addDependent(m_physicsBarrier);
     }
 
     void wgaFrameManager::addTaskAfterPhysicsBarrier(uthTask* task)
     {
-        LockScope guard(m_lock);
+        std::lock_guard<DAZE::PCriticalSection> guard(m_lock);
         if (m_physicsBarrier != nullptr && task != nullptr)
             task->addDependency(m_physicsBarrier);
     }
 
     void wgaFrameManager::releasePhysicsBarrier()
     {
-        LockScope guard(m_lock);
-        uthTask* barrier = m_physicsBarrier;
-        m_physicsBarrier = nullptr;
-        if (barrier != nullptr)
-            barrier->releaseHold();
+        std::lock_guard<DAZE::PCriticalSection> guard(m_lock);
+        releaseHeld(m_physicsBarrier);
     }
 
-    void wgaFrameManager::waitEndTask()
-    {
-        uthTask* task = m_endTask;
-        m_endTask = nullptr;
-        waitAndHelp(task);
-    }
+    void wgaFrameManager::waitEndTask() { waitHeld(m_endTask); }
 
     void wgaFrameManager::settleBarrier(uthTask*& barrier, const char* waitName)
     {
@@ -170,8 +145,7 @@ namespace Korrin
         auto* wait = new uthEmptyWaitableTask(waitName);
         for (uint32_t i = 0; i < held->getDependentCount(); ++i)
             held->getDependent(i)->addDependent(wait);
-        barrier = nullptr;
-        held->releaseHold();
+        releaseHeld(barrier);
         waitAndHelp(wait);
     }
 
@@ -181,7 +155,7 @@ namespace Korrin
         waitSlot(wgaEFrameSlot_AfterAnimateWait);
         // 2. Everything the physics barrier gates; the lock is kept during the wait.
         {
-            LockScope guard(m_lock);
+            std::lock_guard<DAZE::PCriticalSection> guard(m_lock);
             settleBarrier(m_physicsBarrier, kPhysicsWaitName);
         }
         // 3. The physics results of the calling thread's current session's active level.

@@ -15,12 +15,27 @@
 #include "SceneCore/Core/PParser.h"
 #include "SceneCore/Core/PRootNode.h"
 
+#include <mutex>
 #include <new>
 
 namespace Korrin
 {
     wgaLevelManager* wgaLevelManager::s_instance = nullptr;
     std::atomic<uint32_t> wgaLevelManager::s_nextLevelId{0};
+
+    namespace
+    {
+        // Gives an owning slot a new object: the one it held before is destroyed, unless it is the same.
+        template <class T>
+        void replaceOwned(T*& slot, T* next)
+        {
+            if (next == slot)
+                return;
+            T* previous = slot;
+            slot = next;
+            delete previous;
+        }
+    }
 
     wgaLevel::wgaLevel(uint32_t levelId, const char* fileName, uint32_t options, uint32_t sessionId)
         : m_levelId(levelId), m_sessionId(sessionId), m_options(options),
@@ -33,11 +48,7 @@ namespace Korrin
     {
         // Requests still queued go with their nodes; their objects go with the database.
         while (m_deleteRequests.next != &m_deleteRequests)
-        {
-            DeleteRequest* request = m_deleteRequests.next;
-            unlinkDeleteRequest(request);
-            delete request;
-        }
+            eraseDeleteRequest(m_deleteRequests.next);
         delete m_triggerManager;
         delete m_detectionLevel;
         delete m_streamingManager;
@@ -46,29 +57,11 @@ namespace Korrin
 
     DAZE::PDatabase* wgaLevel::getDatabase() const { return m_databaseId != 0 ? DAZE::PLinkResolver::findDatabase(m_databaseId) : nullptr; }
 
-    void wgaLevel::setTriggerManager(wgaTriggerManager* manager)
-    {
-        if (manager == m_triggerManager)
-            return;
-        delete m_triggerManager;
-        m_triggerManager = manager;
-    }
+    void wgaLevel::setTriggerManager(wgaTriggerManager* manager) { replaceOwned(m_triggerManager, manager); }
 
-    void wgaLevel::setDetectionLevel(wgaDetectionLevel* detection)
-    {
-        if (detection == m_detectionLevel)
-            return;
-        delete m_detectionLevel;
-        m_detectionLevel = detection;
-    }
+    void wgaLevel::setDetectionLevel(wgaDetectionLevel* detection) { replaceOwned(m_detectionLevel, detection); }
 
-    void wgaLevel::setStreamingManager(wgaStreamingManager* manager)
-    {
-        if (manager == m_streamingManager)
-            return;
-        delete m_streamingManager;
-        m_streamingManager = manager;
-    }
+    void wgaLevel::setStreamingManager(wgaStreamingManager* manager) { replaceOwned(m_streamingManager, manager); }
 
     wgaLevel::DeleteRequest* wgaLevel::findDeleteRequest(const DAZE::PObject* object) const
     {
@@ -78,12 +71,11 @@ namespace Korrin
         return nullptr;
     }
 
-    void wgaLevel::unlinkDeleteRequest(DeleteRequest* request)
+    void wgaLevel::eraseDeleteRequest(DeleteRequest* request)
     {
         request->previous->next = request->next;
         request->next->previous = request->previous;
-        request->next = request;
-        request->previous = request;
+        delete request;
     }
 
     uint32_t wgaLevel::getDeleteRequestCount() const
@@ -109,8 +101,7 @@ namespace Korrin
         DeleteRequest* request = object != nullptr ? findDeleteRequest(object) : nullptr;
         if (request == nullptr)
             return false;
-        unlinkDeleteRequest(request);
-        delete request;
+        eraseDeleteRequest(request);
         destroyObject(object, notify);
         return true;
     }
@@ -122,10 +113,8 @@ namespace Korrin
         // this call destroys too.
         while (m_deleteRequests.next != &m_deleteRequests)
         {
-            DeleteRequest* request = m_deleteRequests.next;
-            DAZE::PObject* object = request->object;
-            unlinkDeleteRequest(request);
-            delete request;
+            DAZE::PObject* object = m_deleteRequests.next->object;
+            eraseDeleteRequest(m_deleteRequests.next);
             destroyObject(object, notify);
             ++count;
         }
@@ -147,10 +136,7 @@ namespace Korrin
                 while (parent != nullptr && parent != &node)
                     parent = parent->getParent();
                 if (parent == &node)
-                {
-                    unlinkDeleteRequest(request);
-                    delete request;
-                }
+                    eraseDeleteRequest(request);
             }
             request = next;
         }
@@ -199,7 +185,7 @@ namespace Korrin
     bool wgaLevel::saveToStream(DAZE::PStream* stream, DAZE::PParser* writer, uint32_t databaseId)
     {
         (void)databaseId;
-        DAZE::PDatabase* database = m_databaseId != 0 ? DAZE::PLinkResolver::findDatabase(m_databaseId) : nullptr;
+        DAZE::PDatabase* database = getDatabase();
         if (stream == nullptr || database == nullptr || !database->isFullyLoaded())
         {
             delete writer;
@@ -251,38 +237,32 @@ namespace Korrin
     {
         uint32_t id = s_nextLevelId.fetch_add(1) + 1;
         wgaLevel* level = new wgaLevel(id, fileName, options, sessionId);
-        m_listLock.lock();
+        std::lock_guard<DAZE::PCriticalSection> hold(m_listLock);
         m_levels.push_back(level);
-        m_listLock.unlock();
         return id;
     }
 
     wgaLevel* wgaLevelManager::getLevel(uint32_t levelId) const
     {
-        wgaLevel* found = nullptr;
-        m_listLock.lock();
+        std::lock_guard<DAZE::PCriticalSection> hold(m_listLock);
         for (wgaLevel* level : m_levels)
             if (level->getLevelId() == levelId)
-            {
-                found = level;
-                break;
-            }
-        m_listLock.unlock();
-        return found;
+                return level;
+        return nullptr;
     }
 
     bool wgaLevelManager::destroyLevel(uint32_t levelId)
     {
         wgaLevel* found = nullptr;
-        m_listLock.lock();
-        for (uint32_t i = 0; i < m_levels.size(); ++i)
-            if (m_levels[i]->getLevelId() == levelId)
-            {
-                found = m_levels[i];
-                m_levels.removeAt(i);
-                break;
-            }
-        m_listLock.unlock();
+        {
+            std::lock_guard<DAZE::PCriticalSection> hold(m_listLock);
+            for (uint32_t i = 0; i < m_levels.size() && found == nullptr; ++i)
+                if (m_levels[i]->getLevelId() == levelId)
+                {
+                    found = m_levels[i];
+                    m_levels.removeAt(i);
+                }
+        }
         if (found == nullptr)
             return false;
         // No holder may be inside the level when it goes.
@@ -341,16 +321,11 @@ namespace Korrin
     {
         if (databaseId == 0)
             return nullptr;
-        wgaLevel* found = nullptr;
-        m_listLock.lock();
+        std::lock_guard<DAZE::PCriticalSection> hold(m_listLock);
         for (wgaLevel* level : m_levels)
             if (level->getDatabaseId() == databaseId)
-            {
-                found = level;
-                break;
-            }
-        m_listLock.unlock();
-        return found;
+                return level;
+        return nullptr;
     }
 
     bool wgaLevelManager::setActiveLevel(uint32_t levelId, uint32_t sessionId)

@@ -97,7 +97,8 @@ namespace Korrin
         };
 
         DeleteRequest* findDeleteRequest(const DAZE::PObject* object) const;
-        static void unlinkDeleteRequest(DeleteRequest* request);
+        // Unlinks the request from the list and frees it.
+        static void eraseDeleteRequest(DeleteRequest* request);
         // The destruction proper: the removal notice (kind 3, code 5) with notify for an object that is
         // not a scene node, then the object's deletion. A scene node goes with its subtree, so the
         // requests of the nodes below it are dropped first.

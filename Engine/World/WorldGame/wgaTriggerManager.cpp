@@ -4,6 +4,8 @@
 #include "Common/UtilityThreading/uthTaskManager.h"
 #include "Engine/World/WorldGame/wgaLevelManager.h"
 
+#include <mutex>
+
 namespace Korrin
 {
     wgaTriggerManager::wgaTriggerManager(wgaLevel& level) : m_level(level) { m_lock.initialize(); }
@@ -14,42 +16,33 @@ namespace Korrin
     {
         if (trigger == nullptr || maker == nullptr)
             return;
-        m_lock.lock();
-        bool filed = false;
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         for (Filed& entry : m_triggers)
             if (entry.trigger == trigger)
             {
                 entry.maker = maker;
-                filed = true;
-                break;
+                return;
             }
-        if (!filed)
-            m_triggers.push_back(Filed{trigger, maker});
-        m_lock.unlock();
+        m_triggers.push_back(Filed{trigger, maker});
     }
 
     bool wgaTriggerManager::removeTrigger(void* trigger)
     {
-        bool removed = false;
-        m_lock.lock();
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
         for (uint32_t i = 0; i < m_triggers.size(); ++i)
             if (m_triggers[i].trigger == trigger)
             {
                 // Filing order is kept: it is the order of the tasks of an evaluation.
                 m_triggers.removeAt(i);
-                removed = true;
-                break;
+                return true;
             }
-        m_lock.unlock();
-        return removed;
+        return false;
     }
 
     uint32_t wgaTriggerManager::getTriggerCount() const
     {
-        m_lock.lock();
-        const uint32_t count = m_triggers.size();
-        m_lock.unlock();
-        return count;
+        std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
+        return m_triggers.size();
     }
 
     void wgaTriggerManager::spawnTriggerTasks(uthTask& dependent, DAZE::PDatabase* database)
@@ -57,18 +50,19 @@ namespace Korrin
         if (database == nullptr)
             database = m_level.getDatabase();
         CommonCore::ccVector<uthTask*> tasks;
-        m_lock.lock();
-        for (const Filed& entry : m_triggers)
         {
-            uthTask* task = entry.maker(entry.trigger, database);
-            if (task == nullptr)
-                continue;
-            task->setLane(kTriggerTaskLane);
-            // Each is a prerequisite before any is queued, so that the dependent never runs early.
-            task->addDependent(&dependent);
-            tasks.push_back(task);
+            std::lock_guard<DAZE::PCriticalSection> hold(m_lock);
+            for (const Filed& entry : m_triggers)
+            {
+                uthTask* task = entry.maker(entry.trigger, database);
+                if (task == nullptr)
+                    continue;
+                task->setLane(kTriggerTaskLane);
+                // Each is a prerequisite before any is queued, so that the dependent never runs early.
+                task->addDependent(&dependent);
+                tasks.push_back(task);
+            }
         }
-        m_lock.unlock();
         if (tasks.empty())
             return;
         uthTaskManager* manager = uthTaskManager::s_getInstance();

@@ -1,9 +1,5 @@
-// The trigger haptic-feedback manager: its switch and its start, on the main thread only.
+// The trigger haptic-feedback manager: the process's one instance.
 #include "Engine/World/WorldInput/winpTriggerHapticFeedbackManager.h"
-#include "Engine/Appli/AppliMain/amaMainThread.h"
-
-#include "Engine/Appli/AppliMain/amaGameApplication.h"
-#include "SceneCore/Core/DAZEOS.h"
 
 #include <new>
 
@@ -22,25 +18,5 @@ namespace Korrin
     {
         delete s_instance;
         s_instance = nullptr;
-    }
-
-    void winpTriggerHapticFeedbackManager::setDisabled(bool disabled)
-    {
-        if (amaIsMainThread())
-            m_disabled = disabled;
-    }
-
-    bool winpTriggerHapticFeedbackManager::start()
-    {
-        if (!amaIsMainThread())
-            return false;
-        m_started = true;
-        return true;
-    }
-
-    void winpTriggerHapticFeedbackManager::update(const wcoFrameTime& /*frameTime*/, wgaLevel* /*level*/)
-    {
-        if (amaIsMainThread())
-            ++m_updateCount;
     }
 }

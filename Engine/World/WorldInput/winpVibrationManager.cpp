@@ -1,9 +1,5 @@
-// The vibration manager: its switch and its start, on the main thread only.
+// The vibration manager: the process's one instance.
 #include "Engine/World/WorldInput/winpVibrationManager.h"
-#include "Engine/Appli/AppliMain/amaMainThread.h"
-
-#include "Engine/Appli/AppliMain/amaGameApplication.h"
-#include "SceneCore/Core/DAZEOS.h"
 
 #include <new>
 
@@ -22,25 +18,5 @@ namespace Korrin
     {
         delete s_instance;
         s_instance = nullptr;
-    }
-
-    void winpVibrationManager::setDisabled(bool disabled)
-    {
-        if (amaIsMainThread())
-            m_disabled = disabled;
-    }
-
-    bool winpVibrationManager::start()
-    {
-        if (!amaIsMainThread())
-            return false;
-        m_started = true;
-        return true;
-    }
-
-    void winpVibrationManager::update(const wcoFrameTime& /*frameTime*/, wgaLevel* /*level*/)
-    {
-        if (amaIsMainThread())
-            ++m_updateCount;
     }
 }

@@ -88,27 +88,10 @@ namespace amaGameApplicationLevel_test
         // A registered database holding one object of each given type.
         static uint32_t makeDatabase(const char* name, std::initializer_list<PElement*> elements)
         {
-            DAZE::PResult result = DAZE::PE_FUNCTION_FAILED;
-            const uint32_t id = DAZE::PLinkResolver::createDatabase(name, "", &result);
-            EXPECT_EQ(result, DAZE::PE_NO_ERROR) << name;
-            DAZE::PDatabase* database = DAZE::PLinkResolver::writeLock(id, false);
-            EXPECT_NE(database, nullptr);
-            if (database == nullptr)
-                return id;
-            uint32_t index = 0;
+            std::vector<std::pair<PElement*, std::string>> objects;
             for (PElement* element : elements)
-            {
-                const std::string objectName = "object" + std::to_string(index++);
-                PObject* object = database->createObject(element, objectName.c_str(), &result);
-                EXPECT_NE(object, nullptr) << name;
-                if (object != nullptr)
-                {
-                    EXPECT_EQ(database->addObject(object), DAZE::PE_NO_ERROR);
-                }
-            }
-            database->setFullyLoaded();
-            DAZE::PLinkResolver::releaseWriteLock(database);
-            return id;
+                objects.emplace_back(element, "object" + std::to_string(objects.size()));
+            return amaTestToolHost::makeLoadedDatabase(name, objects);
         }
 
         Korrin::amaApplicationConfig* config() { return Korrin::amaEnvironment::s_instance->getConfig(); }

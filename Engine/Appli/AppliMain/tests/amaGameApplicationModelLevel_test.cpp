@@ -41,28 +41,9 @@ namespace amaGameApplicationModelLevel_test
             ToolHostTest::TearDown();
         }
 
-        // A registered, fully loaded database holding one named object of each given type.
-        static uint32_t makeDatabase(const char* name, const std::vector<std::pair<PElement*, const char*>>& objects)
+        static uint32_t makeDatabase(const char* name, const std::vector<std::pair<PElement*, std::string>>& objects)
         {
-            DAZE::PResult result = DAZE::PE_FUNCTION_FAILED;
-            const uint32_t id = DAZE::PLinkResolver::createDatabase(name, "", &result);
-            EXPECT_EQ(result, DAZE::PE_NO_ERROR) << name;
-            DAZE::PDatabase* database = DAZE::PLinkResolver::writeLock(id, false);
-            EXPECT_NE(database, nullptr);
-            if (database == nullptr)
-                return id;
-            for (const auto& [element, objectName] : objects)
-            {
-                PObject* object = database->createObject(element, objectName, &result);
-                EXPECT_NE(object, nullptr) << objectName;
-                if (object != nullptr)
-                {
-                    EXPECT_EQ(database->addObject(object), DAZE::PE_NO_ERROR);
-                }
-            }
-            database->setFullyLoaded();
-            DAZE::PLinkResolver::releaseWriteLock(database);
-            return id;
+            return amaTestToolHost::makeLoadedDatabase(name, objects);
         }
 
         // The data block "block" of a database, read under no lock (the test is the only user).
@@ -315,7 +296,7 @@ namespace amaGameApplicationModelLevel_test
         {
             SCOPED_TRACE(std::string(entry.name) + " type " + std::to_string(entry.applicationType));
             Korrin::amaEnvironmentBootConfig::setApplicationType(CommonCore::ccEApplicationType(entry.applicationType));
-            std::vector<std::pair<PElement*, const char*>> objects = {{&DAZE::PDataBlock::s_element, "block"}};
+            std::vector<std::pair<PElement*, std::string>> objects = {{&DAZE::PDataBlock::s_element, "block"}};
             if (entry.speedTree)
             {
                 objects.push_back({&DAZE::PRootNode::s_element, "root"});

@@ -38,7 +38,6 @@
 #include "Engine/Gui/GuiMain/gumGuiManager.h"
 #include "Engine/Physic/phPhysicsManager.h"
 #include "Engine/Sound/SoundMain/smaSoundManager.h"
-#include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Engine/World/WorldActor/wacEntityManager.h"
 #include "Engine/World/WorldActor/wacPrefabUtils.h"
 #include "Engine/World/WorldCore/wcoLocManager.h"
@@ -46,6 +45,7 @@
 #include "Engine/World/WorldCore/wcoTelemetryManager.h"
 #include "Engine/World/WorldEditor/wedStatsManager.h"
 #include "Engine/World/WorldGame/wgaAnimationLoader.h"
+#include "Engine/World/WorldGame/wgaGameManager.h"
 #include "Engine/World/WorldGame/wgaLevelManager.h"
 #include "Engine/World/WorldGame/wgaLibraryManager.h"
 #include "Engine/World/WorldGame/wgaOcclusionManager.h"
@@ -56,7 +56,9 @@
 #include "Platform/Shell/pltShellFolder.h"
 #include "SceneCore/Core/DAZECore.h"
 #include "SceneCore/Core/PAsyncCaptureTexturePool.h"
+#include "SceneCore/Core/PDatabase.h"
 #include "SceneCore/Core/PDeviceMemoryAllocator.h"
+#include "SceneCore/Core/PLinkResolver.h"
 #include "SceneCore/Core/PTextureStreamingManager.h"
 
 #include <gtest/gtest.h>
@@ -64,9 +66,35 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace amaTestToolHost
 {
+    // A registered, fully loaded database holding one object of each given type under its name.
+    inline uint32_t makeLoadedDatabase(const char* name, const std::vector<std::pair<DAZE::PElement*, std::string>>& objects)
+    {
+        DAZE::PResult result = DAZE::PE_FUNCTION_FAILED;
+        const uint32_t id = DAZE::PLinkResolver::createDatabase(name, "", &result);
+        EXPECT_EQ(result, DAZE::PE_NO_ERROR) << name;
+        DAZE::PDatabase* database = DAZE::PLinkResolver::writeLock(id, false);
+        EXPECT_NE(database, nullptr);
+        if (database == nullptr)
+            return id;
+        for (const auto& [element, objectName] : objects)
+        {
+            DAZE::PObject* object = database->createObject(element, objectName.c_str(), &result);
+            EXPECT_NE(object, nullptr) << objectName;
+            if (object != nullptr)
+            {
+                EXPECT_EQ(database->addObject(object), DAZE::PE_NO_ERROR);
+            }
+        }
+        database->setFullyLoaded();
+        DAZE::PLinkResolver::releaseWriteLock(database);
+        return id;
+    }
+
     // What the start-up makes and the orderly shutdown would take down again: a test that does not run
     // the shutdown takes it down itself, in about the reverse order of creation, so that every test
     // starts from nothing.

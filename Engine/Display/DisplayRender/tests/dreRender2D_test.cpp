@@ -79,6 +79,33 @@ namespace dreRender2D_test
         EXPECT_EQ(renderer.getPreparedItem(3, 11)->colour[3], 11.0f);
     }
 
+    // The corners go clockwise from the top left, each with its texture coordinates; what the setter
+    // does not name keeps its value.
+    TEST(dreRender2D, SetRectangleFillsCornersCoordinatesAndColour)
+    {
+        dreRender2DItem quad;
+        quad.corners[1][2] = 9.0f;
+        quad.uvs[2][3] = 7.0f;
+        quad.threshold = 0.5f;
+        quad.setRectangle(0.25f, 0.5f, 0.75f, 1.0f, 0.1f, 0.2f, 0.3f, 0.4f, 1.0f, 0.8f, 0.6f, 0.4f);
+
+        const float corners[4][3] = {{0.25f, 0.5f, 0.0f}, {0.75f, 0.5f, 0.0f}, {0.75f, 1.0f, 0.0f}, {0.25f, 1.0f, 0.0f}};
+        const float uvs[4][4] = {{0.1f, 0.2f, 0.0f, 0.0f}, {0.3f, 0.2f, 0.0f, 0.0f}, {0.3f, 0.4f, 0.0f, 7.0f}, {0.1f, 0.4f, 0.0f, 0.0f}};
+        for (int i = 0; i < 4; ++i)
+        {
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(quad.corners[i][j], corners[i][j]) << "corner " << i << ", " << j;
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(quad.uvs[i][j], uvs[i][j]) << "uv " << i << ", " << j;
+        }
+        EXPECT_EQ(quad.colour[0], 1.0f);
+        EXPECT_EQ(quad.colour[1], 0.8f);
+        EXPECT_EQ(quad.colour[2], 0.6f);
+        EXPECT_EQ(quad.colour[3], 0.4f);
+        EXPECT_EQ(quad.threshold, 0.5f);
+        EXPECT_EQ(quad.textures[0], nullptr);
+    }
+
     TEST(dreRender2D, TechniqueNamesInIndexOrder)
     {
         EXPECT_STREQ(dreRender2D::kTechniqueNames[0], "TechMain");
