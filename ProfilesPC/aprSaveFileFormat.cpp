@@ -2,6 +2,7 @@
 #include "ProfilesPC/aprSaveFileFormat.h"
 
 #include "Common/CommonCore/ccMemoryStream.h"
+#include "Common/UtilityFileIO/uioFileReader.h"
 #include "Engine/Appli/AppliProfiles/aprSavedGame.h"
 #include "Platform/Clock/pltClock.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace Korrin
 {
@@ -233,48 +235,11 @@ namespace Korrin
 
     bool compressSaveStream(const uint8_t* data, uint32_t size, CommonCore::ccMemoryStream& out)
     {
-        if (data == nullptr && size != 0)
+        std::vector<uint8_t> packed;
+        if (!uioFileReader::s_gzip(data, size, packed))
             return false;
-        z_stream zs;
-        std::memset(&zs, 0, sizeof(zs));
-        // Window bits 15 + 16 asks for the gzip wrapper.
-        if (deflateInit2_(&zs, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK)
-            return false;
-        zs.next_in = const_cast<Bytef*>(data);
-        zs.avail_in = size;
-        uint8_t chunk[16384];
-        int status = Z_OK;
-        bool ok = true;
-        while (status == Z_OK)
-        {
-            zs.next_out = chunk;
-            zs.avail_out = sizeof(chunk);
-            status = deflate(&zs, Z_FINISH);
-            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR)
-            {
-                ok = false;
-                break;
-            }
-            uint32_t produced = static_cast<uint32_t>(sizeof(chunk) - zs.avail_out);
-            if (produced != 0)
-            {
-                reserveAhead(out, produced, 0xFFFFFFFFu);
-                if (!out.write(chunk, produced))
-                {
-                    ok = false;
-                    break;
-                }
-            }
-            if (status == Z_BUF_ERROR && produced == 0)
-            {
-                ok = false;
-                break;
-            }
-            if (status == Z_BUF_ERROR)
-                status = Z_OK;
-        }
-        deflateEnd(&zs);
-        return ok && status == Z_STREAM_END;
+        reserveAhead(out, static_cast<uint32_t>(packed.size()), 0xFFFFFFFFu);
+        return out.write(packed.data(), static_cast<uint32_t>(packed.size()));
     }
 
     bool decompressSaveStream(const uint8_t* data, uint32_t size, uint32_t maxOutput, CommonCore::ccMemoryStream& out)

@@ -522,6 +522,29 @@ namespace Korrin
         return complete;
     }
 
+    bool uioFileReader::s_gzip(const void* input, uint64_t inputSize, std::vector<uint8_t>& output)
+    {
+        output.clear();
+        if ((input == nullptr && inputSize != 0) || inputSize > UINT_MAX)
+            return false;
+        Bytef empty = 0;
+        z_stream stream;
+        std::memset(&stream, 0, sizeof(stream));
+        // Window bits 15 + 16 ask for the gzip wrapper.
+        if (deflateInit2_(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY, kZlibVersion, static_cast<int>(sizeof(z_stream))) != Z_OK)
+            return false;
+        output.resize(deflateBound(&stream, static_cast<uLong>(inputSize)));
+        stream.next_in = inputSize != 0 ? static_cast<Bytef*>(const_cast<void*>(input)) : &empty;
+        stream.avail_in = static_cast<uInt>(inputSize);
+        stream.next_out = output.data();
+        stream.avail_out = static_cast<uInt>(output.size());
+        const int result = deflate(&stream, Z_FINISH);
+        const uint64_t written = stream.total_out;
+        deflateEnd(&stream);
+        output.resize(result == Z_STREAM_END ? static_cast<std::size_t>(written) : 0);
+        return result == Z_STREAM_END;
+    }
+
     bool uioFileReader::s_initializeLock()
     {
         if (s_lock == nullptr)

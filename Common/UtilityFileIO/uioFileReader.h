@@ -7,6 +7,7 @@
 #include "Common/UtilityFileIO/uioUtilityFileIO.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace CommonCore
 {
@@ -57,6 +58,10 @@ namespace Korrin
         static bool s_inflate(const void* input, uint64_t inputSize, void* output, uint64_t outputSize);
         // Whether outputSize is a size that inputSize bytes of deflate data could inflate to.
         static bool s_isPlausibleInflatedSize(uint64_t inputSize, uint64_t outputSize);
+        // Compresses the input into one gzip stream (deflate, level 9, memory level 9) in a single
+        // call, replacing the output's contents. False when the input is too large for one call or zlib
+        // fails (the output is then empty).
+        static bool s_gzip(const void* input, uint64_t inputSize, std::vector<uint8_t>& output);
 
         // The process-wide request list's lock: created by uioAllocator::s_create before the allocator,
         // destroyed by uioAllocator::s_destroy after it. False when it could not be created.

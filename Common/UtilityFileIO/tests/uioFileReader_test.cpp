@@ -375,6 +375,34 @@ namespace uioFileReader_test
         }
     }
 
+    // One-call gzip: a gzip stream (magic 1F 8B, deflate method 8) whose trailer holds the input's size
+    // and that inflates back to the input; an empty input gives an empty stream of its own.
+    TEST(uioFileReaderInflate, GzipCompressesIntoAStreamThatInflatesBack)
+    {
+        for (const std::string& input : {sample(5000), std::string()})
+        {
+            std::vector<uint8_t> packed;
+            ASSERT_TRUE(uioFileReader::s_gzip(input.data(), input.size(), packed)) << input.size();
+            ASSERT_GE(packed.size(), 18u);
+            EXPECT_EQ(packed[0], 0x1F);
+            EXPECT_EQ(packed[1], 0x8B);
+            EXPECT_EQ(packed[2], 8);
+            uint64_t size = 1;
+            if (!input.empty())
+            {
+                ASSERT_TRUE(uioFileReader::s_getGzipSize(packed.data(), packed.size(), &size));
+                EXPECT_EQ(size, input.size());
+                EXPECT_LT(packed.size(), input.size());
+            }
+            std::string back(input.size(), '\0');
+            EXPECT_TRUE(uioFileReader::s_inflate(packed.data(), packed.size(), back.data(), back.size()));
+            EXPECT_EQ(back, input);
+        }
+        std::vector<uint8_t> untouched = {1, 2, 3};
+        EXPECT_FALSE(uioFileReader::s_gzip(nullptr, 10, untouched));
+        EXPECT_TRUE(untouched.empty());
+    }
+
     TEST(uioFileReaderInflate, GzipSizeIsReadOnlyFromARealTrailer)
     {
         const std::string gzip = deflated(sample(300), 31);

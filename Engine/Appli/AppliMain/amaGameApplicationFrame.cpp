@@ -154,7 +154,7 @@ namespace Korrin
         if (running)
         {
             ++m_systemFrameTime.frameCounter;
-            double step = m_frameDelta;
+            double step = double(m_frameDelta);
             if (m_systemFrameTime.useFixedFrameRate && m_systemFrameTime.fixedFrameRate > 0.000001)
                 step = 1.0 / m_systemFrameTime.fixedFrameRate;
             m_systemFrameTime.step = step;
@@ -165,7 +165,7 @@ namespace Korrin
                 if (session == nullptr)
                     continue;
                 session->frameTime.setSystemTime(m_systemFrameTime.time);
-                session->frameTime.advance(m_frameDelta);
+                session->frameTime.advance(double(m_frameDelta));
             }
         }
 

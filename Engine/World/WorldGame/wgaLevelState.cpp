@@ -9,8 +9,6 @@
 #include "SceneCore/Core/PParser.h"
 #include "SceneCore/Core/PXMLParser.h"
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,28 +36,6 @@ namespace Korrin
             {"korrinMinorVersion", &wgaLevelState::s_korrinMinorVersionAttributeId, DAZE::PAT_INT32},
             {"korrinFileVersion", &wgaLevelState::s_korrinFileVersionAttributeId, DAZE::PAT_STRING},
         };
-
-        // gzip (deflate, level 9, memory level 9) of the bytes into out; false when zlib fails.
-        bool gzipBytes(const uint8_t* data, uint64_t size, std::vector<uint8_t>& out)
-        {
-            if (size > UINT32_MAX)
-                return false;
-            z_stream z{};
-            if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-                return false;
-            out.resize(deflateBound(&z, static_cast<uLong>(size)));
-            z.next_in = const_cast<Bytef*>(data);
-            z.avail_in = static_cast<uInt>(size);
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            const int result = deflate(&z, Z_FINISH);
-            const uint64_t written = z.total_out;
-            deflateEnd(&z);
-            if (result != Z_STREAM_END)
-                return false;
-            out.resize(static_cast<std::size_t>(written));
-            return true;
-        }
 
         // Whether text starts with the XML declaration, after an optional UTF-8 byte-order mark.
         bool startsWithDeclaration(const uint8_t* bytes, uint64_t size)
@@ -199,7 +175,7 @@ namespace Korrin
         std::vector<uint8_t> compressed;
         if (compress)
         {
-            if (!gzipBytes(bytes, size, compressed) || compressed.size() > UINT32_MAX)
+            if (!uioFileReader::s_gzip(bytes, size, compressed) || compressed.size() > UINT32_MAX)
                 return false;
             bytes = compressed.data();
             size = compressed.size();
